@@ -9,6 +9,7 @@
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/vehicles/revolute_joint.h"
 #include "gameobjs/vehicles/universal_joint.h"
+#include "gameobjs/vehicles/vehicle_walker.h"
 #include "gameobjs/weapons/aim_beam.h"
 #include "gameobjs/weapons/bullet.h"
 #include "gameobjs/weapons/weapon.h"
@@ -377,9 +378,14 @@ void CReticleManager::Simulate(Matrix_3D_Class &aim, double dt)
     // and a negative angle turns the yaw joint away from the unit's first
     // axis, which the cockpit view shows on the left: the torso turns to
     // the right on the screen. A positive pitch angle lowers the torso, as
-    // the aim below the centre asks.
-    if (yawJoint && !damaged)
-        RM_Turn_Joint(yawJoint, 2 * yawFilter->Value());
+    // the aim below the centre asks. The aim comes on top of the twist the
+    // walking gear gives the torso against its legs as they side-step, or
+    // the view would swing round with the legs.
+    if (yawJoint && !damaged) {
+        const auto *walker = dynamic_cast<const Biped_Gear_Class *>(owner);
+        const double twist = walker ? walker->GetStrafeTwist() / RM_DEGREES_TO_RADIANS : 0.0;
+        RM_Turn_Joint(yawJoint, 2 * yawFilter->Value() + twist);
+    }
     if (pitchJoint)
         RM_Turn_Joint(pitchJoint, 2 * pitchFilter->Value());
     if (!targetingReticle)

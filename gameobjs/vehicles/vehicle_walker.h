@@ -137,6 +137,8 @@ public:
     void SetStrafeCode(int16_t code) { strafeCode = code; }
     void SetStrafeAngle(float a) { strafeAngle = a; }
     float GetStrafeAngle() const { return strafeAngle; }
+    // The torso's twist against the legs while they strafe (radians).
+    double GetStrafeTwist() const { return strafeFiltered; }
     double GetLandingSeverity() const { return landingSeverity; }
     void SetJetBurnTime(double t) { jetBurnTime = t; }
     float GetWalkSpeed() const { return walkSpeed; }

@@ -576,6 +576,49 @@ TEST_F(PlayerSees, SteerRightTurnsEveryUnitsPictureRadarAndHeadingTapeRight)
     }
 }
 
+// "Side Step Left" (Q) walks the player's gear off to the left of its view
+// (toward its first axis), the torso and its view kept facing ahead: a
+// gear standing ahead goes right in the picture, and the heading tape
+// stays. "Side Step Right" (E) the other way. (The torso's aim by the
+// mouse took the torso's whole twist, so the view swung round with the
+// legs as they turned to walk sideways.)
+TEST_F(PlayerSees, TheSideStepsWalkTheGearTheWayTheyNameFacingAhead)
+{
+    Units_Asleep();
+    static double startX, endX;
+    struct Case {
+        const char *key;
+        double side;   // the sign of the gear's walk along x, and of the picture's move
+    } cases[] = {{"Q", 1.0}, {"E", -1.0}};
+    int run = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        The_Plan = Plan();
+        startX = endX = 0;
+        The_Plan.shots = {30, 50};
+        The_Plan.act = [](int frame) {
+            Entity_Class *user = World ? World->GetUserEntity() : nullptr;
+            if (user && frame == 30)
+                startX = user->Get_Transform()->p[0];
+            if (user && frame == 49)
+                endX = user->Get_Transform()->p[0];
+        };
+        Fly_World(Object("Bipeded_Object", "warden", "Team_2", 1950.0, 180.0, "Target"),
+                  std::string("31 down ") + c.key + "\n52 up " + c.key + "\n", 54);
+        const Screenshot before(Shot(2 * run)), after(Shot(2 * run + 1));
+        ++run;
+        ASSERT_TRUE(before.Complete());
+        ASSERT_TRUE(after.Complete());
+        EXPECT_GT(c.side * (endX - startX), 1.0) << "the gear walked along x from " << startX << " to " << endX;
+        const double ahead = Hull_Column(before), moved = Hull_Column(after);
+        EXPECT_NEAR(ahead, 320, 30) << "the gear stands ahead";
+        EXPECT_TRUE(moved >= 0 && c.side * (moved - ahead) > 5) << "the picture moved the other way, to " << moved;
+        const int tickBefore = Tall_Tick_Column(before), tickAfter = Tall_Tick_Column(after);
+        ASSERT_GE(tickBefore, 0);
+        EXPECT_NEAR(tickAfter, tickBefore, 15) << "the view kept its heading";
+    }
+}
+
 // A nav point off to the side, out of view, is shown by the compass's mark
 // at the screen's edge on its side: to the right of the view at the right
 // edge, to its left at the left edge (the view shows x growing to its
