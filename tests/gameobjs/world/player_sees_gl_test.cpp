@@ -19,6 +19,7 @@
 //   on, the unit is hit;
 // - in every unit the player can sit in, "Steer Right" turns the picture,
 //   the radar and the heading tape right;
+// - the side steps walk the gear the way they name, its view facing ahead;
 // - the compass marks a nav point out of view at the edge on its side;
 // - the tactical map shows the ground as the view does, and the mouse over
 //   it picks the ground drawn there.
