@@ -359,7 +359,12 @@ void CCompass::Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera)
         return;
     Matrix_3D_Class eye = owner->GetEyePoint();
     Vector_3D_Class north(0, 0, 1), forward = eye.Row(2);
-    const double heading = (AILIB_facing_angle(north, forward) + COMPASS_PI_ISH) * COMPASS_RADIANS_TO_DEGREES - COMPASS_TAPE_LEFT_OFFSET;
+    // The bearing grows as the view turns to the right: the eye's first
+    // axis, toward which the angle from north grows, is drawn on the left
+    // of the screen, so the tape takes the angle turned round and runs
+    // with the picture.
+    const double heading =
+        -(AILIB_facing_angle(north, forward) + COMPASS_PI_ISH) * COMPASS_RADIANS_TO_DEGREES - COMPASS_TAPE_LEFT_OFFSET;
     const compass_checkpoint_struct *slot = nullptr;
     bool inView = false;
     if (checkPoints && selected < MAX_CHECK_POINTS && checkPoints[selected].used) {

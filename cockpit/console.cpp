@@ -21,6 +21,7 @@
 #include <SDL.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
@@ -58,6 +59,8 @@ constexpr float MESSAGE_HEIGHT = 0.35f;
 constexpr float CONSOLE_MIDDLE = 0.77f;
 constexpr int CONSOLE_COLUMNS = 50;
 constexpr float OBJECTIVE_COLUMN = 190, OBJECTIVE_WIDTH = 285, OBJECTIVE_MORE_COLUMN = 170, OBJECTIVE_MORE_WIDTH = 265;
+// The least room between an objective's first line and its status label.
+constexpr float OBJECTIVE_LABEL_GAP = 8;
 constexpr int OBJECTIVE_LABEL_FIRST = 53;
 constexpr unsigned OBJECTIVE_COLORS[3] = {0xFF00FFFFu, 0xFF00FF00u, 0xFF0000FFu};
 // The console's box: a translucent green fill and a green bracket on each
@@ -724,14 +727,19 @@ void CConsole_Class::RenderUserObjectives(Camera_Class &camera)
             continue;
         const unsigned color = OBJECTIVE_COLORS[objectiveStatus[i] - 1];
         const char *label = UserHudStrings[OBJECTIVE_LABEL_FIRST + objectiveStatus[i] - 1];
+        // The columns stand at the scaled offsets while the widths are not
+        // scaled: the first line is cut to end short of the status label on
+        // its row, or the two would run into each other.
+        float x = centre - OBJECTIVE_COLUMN * scale, width = OBJECTIVE_WIDTH;
         if (label) {
             const float lw = font->GetTextSizeX(label, scale);
-            font->DrawString(camera, static_cast<unsigned>(centre + OBJECTIVE_COLUMN * scale - lw),
-                             static_cast<unsigned>(y), color, scale, scale, label);
+            const float labelX = centre + OBJECTIVE_COLUMN * scale - lw;
+            font->DrawString(camera, static_cast<unsigned>(labelX), static_cast<unsigned>(y), color, scale, scale,
+                             label);
+            width = std::min(width, labelX - OBJECTIVE_LABEL_GAP - x);
         }
         // Long texts are cut at blanks; the rest goes on indented lines.
         std::string rest = objectiveText[i];
-        float x = centre - OBJECTIVE_COLUMN * scale, width = OBJECTIVE_WIDTH;
         while (!rest.empty()) {
             std::string part = rest;
             while (font->GetTextSizeX(part.c_str(), scale) > width && part.find(' ') != std::string::npos)

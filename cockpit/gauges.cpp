@@ -96,7 +96,8 @@ void CSpeedometer::Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera)
     text(width - GA_RIGHT_MARGIN - font->GetTextSizeX(speed, GA_TEXT_SIZE), y + 80, color, speed);
     BBOX box{x - 2, y + 52, 0, x + 91, y + 85, 0};
     Display_2D_Box(box, camera, (color & 0xFFFFFFu) | GA_SHADE_ALPHA << 24, nullptr, nullptr);
-    Draw_Zigouigui(camera, Vector_3D_Class(x - 6, y - 10, 96), true);
+    // On the panel's left, its arms reaching in toward it.
+    Draw_Zigouigui(camera, Vector_3D_Class(x - 6, y - 10, 96), false);
     if (!(owner->GetPerks()[0] & GA_JUMP_JET_PERKS))
         return;
     const char *jets = Hud_Text(GA_HUD_JETS);
@@ -169,5 +170,6 @@ void CWeaponDisplay::Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera)
         for (int i = n; i < g; ++i, r += GA_ROW)
             Row(camera, i, r, i == grenade);
     }
-    Draw_Zigouigui(camera, Vector_3D_Class(x - 6, y - 12, r), true);
+    // On the list's left, its arms reaching in toward it.
+    Draw_Zigouigui(camera, Vector_3D_Class(x - 6, y - 12, r), false);
 }

@@ -282,7 +282,10 @@ void CHudTactical::UpdateControl()
     RunCurrentMenu();
     if (!open)
         return;
-    if (pressed || !squad || squad->GetNumTotal() < 1 || (Multiplayer() && !Captain())) {
+    // Escape closes the menu as a second press does; the world leaves the
+    // press to the open menu rather than pausing.
+    const bool escape = gamectrlAbort && gamectrlAbort->getValue() > KEY_DOWN;
+    if (pressed || escape || !squad || squad->GetNumTotal() < 1 || (Multiplayer() && !Captain())) {
         Close();
         Play(closeSound);
     }
@@ -567,5 +570,6 @@ void CHudTactical::DrawMenu(Camera_Class &camera)
         return;
     BBOX box = {x0 - 4, y0, 0, x0 + w + 1, y0 + menu->height + 4, 0};
     Display_2D_Box(box, camera, (base & 0x00FFFFFFu) | (static_cast<uint32_t>(BOX_ALPHA) << 24), nullptr, nullptr);
-    Draw_Zigouigui(camera, Vector_3D_Class(x0 + w + 2, y0, menu->height + 4), false);
+    // On the menu's right, its arms reaching back toward it.
+    Draw_Zigouigui(camera, Vector_3D_Class(x0 + w + 2, y0, menu->height + 4), true);
 }

@@ -407,7 +407,8 @@ void CRadar::Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera)
     Draw_Stealth_Meter(camera);
     instrumentColor[3] = alpha;
     Draw_Texts(camera);
-    Draw_Zigouigui(camera, Vector_3D_Class(screenPos[0] + 96, screenPos[1] + 44, 32), false);
+    // Right of the mode and range lines, its arms reaching back toward them.
+    Draw_Zigouigui(camera, Vector_3D_Class(screenPos[0] + 96, screenPos[1] + 44, 32), true);
 }
 
 void CRadar::Draw_Model(Camera_Class &camera)
@@ -478,7 +479,10 @@ void CRadar::Draw_Contacts(Matrix_3D_Class &m, Camera_Class &camera)
     auto square = [&](const Vector_3D_Class &world, uint32_t color) {
         Vector_3D_Class local;
         inverse.Vector_Transform(&local, &world, 1);
-        const double x = screenPos[0] + local.x * k, y = screenPos[1] + local.z * k;
+        // Placed turned half round about the screen's normal: the unit's
+        // first axis, which the cockpit view shows on the left, is drawn
+        // left of the disc's centre, and what lies ahead above it.
+        const double x = screenPos[0] - local.x * k, y = screenPos[1] + local.z * k;
         BBOX box{x - CONTACT_HALF, y - CONTACT_HALF, 0, x + CONTACT_HALF, y + CONTACT_HALF, 0};
         Display_2D_Box(box, camera, color, nullptr, nullptr);
     };

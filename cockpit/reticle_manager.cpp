@@ -9,6 +9,7 @@
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/vehicles/revolute_joint.h"
 #include "gameobjs/vehicles/universal_joint.h"
+#include "gameobjs/vehicles/vehicle_walker.h"
 #include "gameobjs/weapons/aim_beam.h"
 #include "gameobjs/weapons/bullet.h"
 #include "gameobjs/weapons/weapon.h"
@@ -86,20 +87,28 @@ Matrix_3D_Class RM_View_Frame(Entity_Class *owner, Hierarchy_Object_Class *pov)
     return pov ? owner->Find_Parent_Transform(pov, nullptr) : *owner->Get_Transform();
 }
 
-void RM_Turn_Joint(Hierarchy_Object_Class *joint, double degrees, bool add)
+void RM_Turn_Joint(Hierarchy_Object_Class *joint, double degrees)
 {
     const float radians = static_cast<float>(degrees * RM_DEGREES_TO_RADIANS);
-    if (auto *r = dynamic_cast<Revolute_Joint_Class *>(joint)) {
-        if (add)
-            r->Add_Orientation(radians);
-        else
-            r->Set_Orientation(radians);
-    } else if (auto *t = dynamic_cast<TRevolute_Joint_Class *>(joint)) {
-        if (add)
-            t->Add_Orientation(radians);
-        else
-            t->Set_Orientation(radians);
-    }
+    if (auto *r = dynamic_cast<Revolute_Joint_Class *>(joint))
+        r->Set_Orientation(radians);
+    else if (auto *t = dynamic_cast<TRevolute_Joint_Class *>(joint))
+        t->Set_Orientation(radians);
+}
+
+// Keeps an aim axis within what its joint turns to, the joint's angle
+// being `degreesPerAim` times the aim: aim wound up past the joint's limit
+// would leave the torso still while the hand came back.
+void RM_Keep_In_Reach(Hierarchy_Object_Class *joint, double degreesPerAim, float &aim)
+{
+    auto *r = dynamic_cast<Revolute_Joint_Class *>(joint);
+    if (!r)
+        return;
+    double a = r->Get_Lower_Limit() / RM_DEGREES_TO_RADIANS / degreesPerAim;
+    double b = r->Get_Upper_Limit() / RM_DEGREES_TO_RADIANS / degreesPerAim;
+    if (a > b)
+        std::swap(a, b);
+    aim = static_cast<float>(std::max(std::max(a, -1.0), std::min(std::min(b, 1.0), static_cast<double>(aim))));
 }
 
 // The unit a struck part belongs to: the root of its part tree.
@@ -334,6 +343,10 @@ void CReticleManager::UpdateControl()
     Follow_Weapon();
     Read_Axis(gamectrlTargetReticleX, aimX);
     Read_Axis(gamectrlTargetReticleY, aimY);
+    if (yawJoint)
+        RM_Keep_In_Reach(yawJoint, 2 * RM_YAW_LIMIT, aimX);
+    if (pitchJoint)
+        RM_Keep_In_Reach(pitchJoint, -2 * RM_PITCH_LIMIT, aimY);
     if (Control_Pressed(gamectrlCenterTorso))
         aimX = aimY = 0;
     CReticle *r = reticles[kind];
@@ -360,15 +373,24 @@ void CReticleManager::Simulate(Matrix_3D_Class &aim, double dt)
     r->SetInstrumentColor(instrumentColor[0], instrumentColor[1], instrumentColor[2], instrumentColor[3]);
     Matrix_3D_Class view = RM_View_Frame(owner, pov);
     r->Simulate(view, dt);
-    // The aim reads negative to the right (the mouse axes read the motion
-    // negated) and our yaw joint turns a positive angle to the right: the
-    // torso follows the aim with the yaw turned round. The pitch needs no
-    // turn: its offset is already the aim negated, and a positive angle
-    // pitches the torso down, as the aim below the centre asks.
-    if (yawJoint && !damaged)
-        RM_Turn_Joint(yawJoint, -2 * yawFilter->Value(), true);
+    // The torso stands at the smoothed aim, as the pitch does: turned at a
+    // rate by the aim's offset, it swung to its limit within a frame or two
+    // and kept turning until the hand found the exact centre again, so the
+    // mouse could bring nothing under the sight and hold it there. The aim
+    // reads negative to the right (the mouse axes read the motion negated),
+    // and a negative angle turns the yaw joint away from the unit's first
+    // axis, which the cockpit view shows on the left: the torso turns to
+    // the right on the screen. A positive pitch angle lowers the torso, as
+    // the aim below the centre asks. The aim comes on top of the twist the
+    // walking gear gives the torso against its legs as they side-step, or
+    // the view would swing round with the legs.
+    if (yawJoint && !damaged) {
+        const auto *walker = dynamic_cast<const Biped_Gear_Class *>(owner);
+        const double twist = walker ? walker->GetStrafeTwist() / RM_DEGREES_TO_RADIANS : 0.0;
+        RM_Turn_Joint(yawJoint, 2 * yawFilter->Value() + twist);
+    }
     if (pitchJoint)
-        RM_Turn_Joint(pitchJoint, 2 * pitchFilter->Value(), false);
+        RM_Turn_Joint(pitchJoint, 2 * pitchFilter->Value());
     if (!targetingReticle)
         return;
     targetingReticle->Simulate(aim, dt);

@@ -179,7 +179,9 @@ void Airborne_Vehicle_Class::ResetEntity()
 
 void Airborne_Vehicle_Class::UpdateControls(Camera_Class &, CTerrain &, double)
 {
-    Compute_Movement(-Vehicle_Steer_Keys(), Vehicle_Throttle_Keys());
+    // A positive steer yaws the craft toward its first axis, which the
+    // cockpit view shows on the left, as "Steer Left" reads positive.
+    Compute_Movement(Vehicle_Steer_Keys(), Vehicle_Throttle_Keys());
 }
 
 double Airborne_Vehicle_Class::GetGroundSpeed()

@@ -117,9 +117,9 @@ void ChickenWalkerClass::UpdateControls(Camera_Class &, CTerrain &, double)
         idleQueued = true;
     }
     // The bindings read "Forward" and "Steer Left" positive; the walker
-    // walks forward on a positive throttle and turns right on a positive
-    // steer, so only the steer is turned round.
-    Compute_Movement(-steer, throttle);
+    // walks forward on a positive throttle and turns toward its first
+    // axis, which the cockpit view shows on the left, on a positive steer.
+    Compute_Movement(steer, throttle);
 }
 
 bool ChickenWalkerClass::EnterMovementMode()

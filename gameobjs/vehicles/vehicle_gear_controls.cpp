@@ -73,9 +73,9 @@ bool Gear_Strafe_State(int s)
 
 void CGear::Gear_Stick(float left, float right, float forward, float backward, float &steer, float &throttle)
 {
-    // "Steer Left" reads positive and a positive steer turns the gear
-    // right, as it does the walker: the pair is turned round.
-    steer = -(left + right);
+    // "Steer Left" reads positive, and a positive steer turns the gear
+    // toward its first axis, which the cockpit view shows on the left.
+    steer = left + right;
     throttle = forward + backward;
     if (std::fabs(steer) > GEAR_STICK_DEADBAND && std::fabs(throttle) < GEAR_STICK_DEADBAND)
         throttle = GEAR_STICK_DEADBAND;

@@ -195,9 +195,9 @@ void CHoverTank_Class::Death()
 void CHoverTank_Class::UpdateControls(Camera_Class &, CTerrain &, double)
 {
     // The hover tank drives forward on a positive throttle, as "Forward"
-    // reads, but yaws right on a positive steer: the steering pair is
-    // turned round, or "Steer Left" would turn it right.
-    Compute_Movement(-Vehicle_Steer_Keys(), Vehicle_Throttle_Keys());
+    // reads, and a positive steer yaws it toward its first axis, which the
+    // cockpit view shows on the left, as "Steer Left" reads positive.
+    Compute_Movement(Vehicle_Steer_Keys(), Vehicle_Throttle_Keys());
 }
 
 double CHoverTank_Class::GetGroundSpeed()

@@ -91,9 +91,10 @@ void CJeep_Class::UpdateControls(Camera_Class &, CTerrain &, double)
 {
     // The bindings report "Forward" and "Steer Left" positive, but a wheeled
     // vehicle drives forward on a negative throttle (its orders pass it the
-    // stick negated) and yaws right on a positive steer: both sums are
-    // turned round, or "Forward" would back it and "Steer Left" turn it right.
-    Compute_Movement(-Vehicle_Steer_Keys(), -Vehicle_Throttle_Keys());
+    // stick negated): that sum is turned round, or "Forward" would back it.
+    // Rolling forward, a positive steer yaws it toward its first axis,
+    // which the cockpit view shows on the left, as "Steer Left" asks.
+    Compute_Movement(Vehicle_Steer_Keys(), -Vehicle_Throttle_Keys());
 }
 
 void CJeep_Class::CreateDataPacket(packet *p, double time, bool b, int *n, float f)

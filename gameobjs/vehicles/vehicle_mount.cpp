@@ -257,9 +257,10 @@ void CMount::PostSimulate(double dt)
 void CMount::UpdateControls(Camera_Class &, CTerrain &, double)
 {
     // The bindings read "Forward" and "Steer Left" positive; the mount
-    // walks forward on a negative throttle and turns left on a negative
-    // steer, so both pairs are turned round.
-    const float steer = -Vehicle_Steer_Keys();
+    // walks forward on a negative throttle, so that pair is turned round,
+    // and turns toward its first axis, which the cockpit view shows on the
+    // left, on a positive steer.
+    const float steer = Vehicle_Steer_Keys();
     const float throttle = -Vehicle_Throttle_Keys();
     const double yawRate = Physics_Core.angularVelocity.y;
     if (std::fabs(throttle) > MOUNT_INPUT_ZERO || GetGroundSpeed() > MOUNT_MOVING_SHARE * maxSpeed)

@@ -137,6 +137,8 @@ public:
     void SetStrafeCode(int16_t code) { strafeCode = code; }
     void SetStrafeAngle(float a) { strafeAngle = a; }
     float GetStrafeAngle() const { return strafeAngle; }
+    // The torso's twist against the legs while they strafe (radians).
+    double GetStrafeTwist() const { return strafeFiltered; }
     double GetLandingSeverity() const { return landingSeverity; }
     void SetJetBurnTime(double t) { jetBurnTime = t; }
     float GetWalkSpeed() const { return walkSpeed; }
@@ -587,8 +589,8 @@ public:
 
     // --- Controls (vehicle_gear_controls.cpp) ---------------------------------
     // The stick of the four movement bindings (inverted-aware values, each
-    // pair added, the steering turned round as the walker's): turning on
-    // the spot walks at 0.05, backward is at most -0.5.
+    // pair added: "Steer Left" turns the gear to the left of its cockpit
+    // view): turning on the spot walks at 0.05, backward is at most -0.5.
     static void Gear_Stick(float left, float right, float forward, float backward, float &steer, float &throttle);
     // One press of the throttle buttons on the ground.
     void Step_Throttle(bool increase, bool decrease, bool reverse, bool third, bool twoThirds, bool full, bool stop);

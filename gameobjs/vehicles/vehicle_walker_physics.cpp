@@ -55,9 +55,9 @@ void Biped_Gear_Class::Compute_Movement(float steer, float throttle)
 
 void Biped_Gear_Class::UpdateControls(Camera_Class &, CTerrain &, double)
 {
-    // A positive turn rate swings the nose to the gear's right (+x): the
-    // left key, reading positive, steers with a negative one.
-    const float steer = -Vehicle_Steer_Keys();
+    // A positive turn rate swings the nose toward the gear's first axis,
+    // which the cockpit view shows on the left, as the left key reads.
+    const float steer = Vehicle_Steer_Keys();
     const float throttle = Vehicle_Throttle_Keys();
     Compute_Movement(steer, throttle);
 }

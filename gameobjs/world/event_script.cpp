@@ -154,7 +154,10 @@ bool Read_User_Aim(Sim_Aim_View &view)
     if (!target || !target->IsAlive() || !reticle)
         return false;
     const Matrix_3D_Class &from = reticle->GetAimFrame();
-    const Vector_3D_Class eye = from.Position(), mark = reticle->GetAimPoint().Position(), right = from.Row(0);
+    // The view shows the frame's first axis on the left: its right is that
+    // axis turned round.
+    const Vector_3D_Class eye = from.Position(), mark = reticle->GetAimPoint().Position();
+    const Vector_3D_Class right = Vector_3D_Class(0, 0, 0) - from.Row(0);
     const SPHERE *s = target->GetWorldSphere();
     const double values[4][3] = {
         {eye.x, eye.y, eye.z}, {mark.x, mark.y, mark.z}, {right.x, right.y, right.z}, {s->x, s->y, s->z}};

@@ -253,7 +253,11 @@ void CWorld::UpdateControl()
             Close_Tactical_View();
         }
     } else if (Value(gamectrlAbort) != 0) {
-        if (MainLoopMode != MAINLOOP_PAUSE) {
+        if (MainLoopMode != MAINLOOP_PAUSE && Global_Hud_Tactical_Active) {
+            // Escape closes the squad's command menu first (the menu takes
+            // the press as the player's controls run): the pause menu
+            // opened over it, and closed again, left it open.
+        } else if (MainLoopMode != MAINLOOP_PAUSE) {
             SavedMode = MainLoopMode;
             MainLoopMode = MAINLOOP_PAUSE;
             if (!Cinematic)

@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "cockpit/console.h"
 #include "cockpit/font.h"
 #include "cockpit/input_binding.h"
 #include "cockpit/instruments.h"
@@ -452,6 +453,54 @@ TEST_P(Hud_Draw_Test, ADamagedSightsLabelStandsOnItsRowAboveTheBottom)
         EXPECT_TRUE(label == word) << c.sight->GetLabel() << " drawn off row " << row;
         c.sight->Release();
     }
+}
+
+// Each panel's bracket stands at its side with its arms reaching toward
+// the panel: left of the speed lines and of the weapon list.
+TEST_P(Hud_Draw_Test, TheSpeedAndWeaponBracketsReachTowardTheirPanels)
+{
+    const int w = GetParam().width, h = GetParam().height;
+    // The bracket's bar and, in the row of its top arm, the pixels just
+    // left and just right of the bar.
+    const struct {
+        const char *panel;
+        int x, y;
+    } cases[] = {{"speed", w - 106, h - 110}, {"weapons", w - 106, 48 - 12}};
+    Frame();
+    for (const auto &c : cases) {
+        EXPECT_GT(Lit_Pixels(Region{c.x + 1, c.x + 4, c.y, c.y + 1}), 0) << c.panel << ": the arm reaches right";
+        EXPECT_EQ(Lit_Pixels(Region{c.x - 3, c.x, c.y, c.y + 1}), 0) << c.panel << ": nothing left of the bar";
+    }
+}
+
+// The goals screen: an objective too long for its first line goes on to a
+// second, and its first line ends short of its status label on the same
+// row, whatever the screen.
+TEST_P(Hud_Draw_Test, AnObjectiveEndsShortOfItsStatusLabel)
+{
+    char pending[] = "PENDING";
+    char *saved = UserHudStrings[53];
+    UserHudStrings[53] = pending;
+    CConsole_Class *console = new CConsole_Class(GetParam().width, GetParam().height, Font);
+    console->SetUserObjective(0, "Reach nav points Alpha and Bravo and hold the ridge", 1);
+    console->DisplayUserObjectives(true);
+    Device->BlitFill(0, 0, 0);
+    Camera->Begin_Scene();
+    console->Submit_Geometry(Camera);
+    Camera->End_Scene();
+    const float scale = 0.8f, centre = GetParam().width / 2.0f;
+    const int labelLeft = static_cast<int>(centre + 190 * scale - Font->GetTextSizeX(pending, scale));
+    const int step = static_cast<int>(Font->GetTextSizeY("X", scale) * 1.5f + 0.5f);
+    const int row = static_cast<int>(GetParam().height * 0.35f) - step;
+    const Region first{static_cast<int>(centre - 190 * scale), GetParam().width, row - step, row + step / 3};
+    auto lit = [](const Rgb &c) { return c.r + c.g + c.b > 150; };
+    EXPECT_GT(Count(Region{labelLeft, first.toX, first.fromY, first.toY}, lit), 20) << "the label";
+    EXPECT_GT(Count(Region{first.fromX, labelLeft - 40, first.fromY, first.toY}, lit), 20) << "the first line";
+    EXPECT_EQ(Count(Region{labelLeft - 6, labelLeft, first.fromY, first.toY}, lit), 0)
+        << "no letter of the objective runs up to the label";
+    EXPECT_GT(Count(Region{first.fromX, labelLeft, row + step / 3, row + 2 * step}, lit), 20) << "the rest below";
+    delete console;
+    UserHudStrings[53] = saved;
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, Hud_Draw_Test,

@@ -137,4 +137,32 @@ TEST_F(Radar_Draw_Test, AJammedRadarShowsNoContact)
     jammer->Release();
 }
 
+// The radar turns with the cockpit view, which shows the unit's first
+// axis on its left: an enemy ahead on that side is drawn left of the
+// disc's centre.
+TEST_F(Radar_Draw_Test, AnEnemyAheadOnTheViewsLeftIsDrawnLeftOfTheCentre)
+{
+    constexpr double SIDE = 90;
+    Enemy->Transform.p[0] = SIDE;
+    Frame();
+    const int offset = static_cast<int>(SIDE * 70 / 300);
+    const Rgb left = Pixel(Centre_X() - offset, Contact_Y()), right = Pixel(Centre_X() + offset, Contact_Y());
+    EXPECT_GT(left.r, 200) << "the red square on the left";
+    EXPECT_LT(left.g, 80);
+    EXPECT_LT(right.r, 150) << "none on the right";
+}
+
+// The bracket right of the mode and range lines reaches back toward them.
+TEST_F(Radar_Draw_Test, TheBracketReachesBackTowardTheRangeLines)
+{
+    Frame();
+    auto lit = [this](int x, int y) {
+        const Rgb c = Pixel(x, y);
+        return c.r + c.g + c.b > 150;
+    };
+    const int x = Centre_X() + 96, y = Centre_Y() + 44;
+    EXPECT_TRUE(lit(x - 1, y) || lit(x - 2, y)) << "the arm reaches left";
+    EXPECT_FALSE(lit(x + 1, y) || lit(x + 2, y));
+}
+
 } // namespace radar_draw_gl_test

@@ -809,23 +809,39 @@ struct Torso_Fixture : testing::Test {
 };
 
 // The aim to the right (the pointer moved right reads negative) twists the
-// torso right by twice the smoothed aim each frame, up to the twist's
-// limit; the aim up and down pitches it by twice the smoothed aim, down
-// stopping at its limit; "Center Torso" brings the pitch back and the twist
-// turns no further, only walking back.
-TEST_F(Torso_Fixture, TheTorsoJointsTurnWithTheAimWithinTheirLimits)
+// torso to the right of the cockpit view (away from the gear's first axis,
+// which the view shows on the left) by twice the smoothed aim, and holds it
+// there; aim past the twist's limit is not wound up, so the hand coming
+// back turns the torso back at once. The aim up and down pitches it by
+// twice the smoothed aim, down stopping at its limit; "Center Torso" brings
+// both back.
+TEST_F(Torso_Fixture, TheTorsoJointsStandAtTheAimWithinTheirLimits)
 {
     ASSERT_NE(yaw, nullptr);
     ASSERT_NE(pitch, nullptr);
-    x.setValue(-1);
+    x.setValue(-0.1f);   // one motion of the pointer
     Frames(1);
-    EXPECT_NEAR(yaw->Get_Orientation(), 2 * gain * 30 * DEG - WALK_BACK, 1e-5);
+    EXPECT_NEAR(yaw->Get_Orientation(), -2 * gain * 3 * DEG + WALK_BACK, 1e-5);
+    x.setValue(0);
+    Frames(80);
+    EXPECT_NEAR(yaw->Get_Orientation(), -6 * DEG + WALK_BACK, 1e-4) << "twice the 3-degree aim, and no further";
     const Vector_3D_Class nose = gear->Nose();
-    EXPECT_GT(nose.x, 0.1) << "turned right";
+    EXPECT_LT(nose.x, -0.05) << "turned to the right of the view";
     EXPECT_LT(nose.z, 0) << "still ahead";
-    Frames(30);
-    EXPECT_NEAR(yaw->Get_Orientation(), yaw->Get_Upper_Limit() - WALK_BACK, 1e-5) << "held at the limit";
-    EXPECT_LE(yaw->Get_Orientation(), yaw->Get_Upper_Limit());
+
+    // A twist limit of 30 degrees: the pointer pushed far past it, then
+    // back by a little.
+    yaw->Set_Constraints(static_cast<float>(-30 * DEG), static_cast<float>(30 * DEG));
+    x.setValue(-1);
+    Frames(3);
+    x.setValue(0);
+    Frames(80);
+    EXPECT_NEAR(yaw->Get_Orientation(), -30 * DEG + WALK_BACK, 1e-4) << "held at the limit";
+    x.setValue(0.1f);
+    Frames(1);
+    x.setValue(0);
+    Frames(80);
+    EXPECT_NEAR(yaw->Get_Orientation(), -24 * DEG + WALK_BACK, 1e-4) << "the hand's way back turns it back";
 
     x.setValue(0);
     y.setValue(1);   // the pointer moved up
@@ -842,11 +858,9 @@ TEST_F(Torso_Fixture, TheTorsoJointsTurnWithTheAimWithinTheirLimits)
     center.setValue(1);
     Frames(1);
     center.setValue(0);
-    const float twist = yaw->Get_Orientation();
     Frames(80);
     EXPECT_NEAR(pitch->Get_Orientation(), 0, 1e-3);
-    EXPECT_LT(yaw->Get_Orientation(), twist) << "only walking back";
-    EXPECT_GE(yaw->Get_Orientation(), twist - 80 * WALK_BACK - 1e-5);
+    EXPECT_NEAR(yaw->Get_Orientation(), 0, 1e-3) << "the twist back at the centre";
 }
 
 // A damaged torso control leaves the twist alone; the pitch still follows.

@@ -367,8 +367,8 @@ TEST_F(Gear, TheStickFloorsBackwardAndWalksWhileTurning)
     struct {
         float left, right, forward, backward;
         float steer, throttle;
-    } cases[] = {{1, 0, 0, 0, -1, 0.05f}, {0, -1, 0, 0, 1, 0.05f}, {0, 0, 0, -1, 0, -0.5f},
-                 {0, 0, 1, 0, 0, 1},      {0.04f, 0, 0, 0, -0.04f, 0}, {1, 0, 0.5f, 0, -1, 0.5f}};
+    } cases[] = {{1, 0, 0, 0, 1, 0.05f}, {0, -1, 0, 0, -1, 0.05f},   {0, 0, 0, -1, 0, -0.5f},
+                 {0, 0, 1, 0, 0, 1},     {0.04f, 0, 0, 0, 0.04f, 0}, {1, 0, 0.5f, 0, 1, 0.5f}};
     for (auto c : cases) {
         float steer = 9, throttle = 9;
         CGear::Gear_Stick(c.left, c.right, c.forward, c.backward, steer, throttle);
@@ -1249,6 +1249,35 @@ TEST_F(GearLife, AJumpOffAHullLetsTheBootsGo)
         EXPECT_EQ(pull.Mag() > 0.0, c.release == 0.0) << c.pressed << c.standing;
     }
     gamectrlJump = nullptr;
+}
+
+// Floating free in space, "Side Step Left" (Q) thrusts the gear toward its
+// first axis, which the cockpit view shows on the left, and "Side Step
+// Right" (E) the other way: the jets blow to the other side.
+TEST_F(GearLife, FloatingInSpaceTheSideStepsThrustTheWayTheyName)
+{
+    CInputBinding left("Side Step Left"), right("Side Step Right");
+    gamectrlSideStepLeft = &left;
+    gamectrlSideStepRight = &right;
+    CTerrain space;
+    space.DefaultMap(true);
+    Camera_Class camera;
+    GlobalTacticalView = OutsideView = false;
+    struct {
+        float left, right;
+        double side;   // the sign of the thrust along the gear's first axis
+    } cases[] = {{1.0f, 0.0f, 1.0}, {0.0f, -1.0f, -1.0}, {0.0f, 0.0f, 0.0}};
+    for (auto c : cases) {
+        Gear_Ptr gear = Standing(true);
+        gear->Set_Ground_Contact(false);
+        left.setValue(c.left);
+        right.setValue(c.right);
+        gear->UpdateControls(camera, space, 0.05);
+        Vector_3D_Class f;
+        gear->CalculateThrusterForces(f);
+        EXPECT_EQ((f.x > 0.0) - (f.x < 0.0), c.side) << c.left << " " << c.right;
+    }
+    gamectrlSideStepLeft = gamectrlSideStepRight = nullptr;
 }
 
 // The side steps go by the way the gear walks: walking backward (the last

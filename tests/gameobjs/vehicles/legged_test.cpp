@@ -313,8 +313,9 @@ TEST_F(Legged, ForwardWalksAPlayersMountForwardAndSteerLeftTurnsItLeft)
     Vector_3D_Class f, t;
     mount.CalculateControlForces(f, t, mount.Stick_Turn(), mount.Stick_Throttle());
     EXPECT_LT(f.z, 0.0) << "forward is along -z";
-    // A positive yaw torque turns the nose to the right.
-    EXPECT_LT(t.y, 0.0);
+    // A positive yaw torque turns the nose toward +x, which the cockpit
+    // view shows on its left.
+    EXPECT_GT(t.y, 0.0);
     gamectrlForward = gamectrlBackward = gamectrlSteerLeft = gamectrlSteerRight = nullptr;
     terrain->Release();
 }
@@ -581,12 +582,13 @@ TEST_F(Legged, AChickenWalkerQueuesItsIdleEventOncePerStop)
     walker.UpdateControls(camera, *terrain, 0.05);
     EXPECT_EQ(walker.GetLastEvent(), before);
     // Forward: it walks forward (a positive throttle) and Steer Left turns
-    // it left (a negative steer).
+    // it left (a positive steer: toward +x, which the cockpit view shows on
+    // its left).
     forward.setValue(1.0f);
     left.setValue(1.0f);
     walker.UpdateControls(camera, *terrain, 0.05);
     EXPECT_GT(walker.Stick_Throttle(), 0.0);
-    EXPECT_LT(walker.Stick_Turn(), 0.0);
+    EXPECT_GT(walker.Stick_Turn(), 0.0);
     EXPECT_EQ(walker.GetBrain()->ai_control_class, 6);
     gamectrlForward = gamectrlBackward = gamectrlSteerLeft = gamectrlSteerRight = nullptr;
     terrain->Release();

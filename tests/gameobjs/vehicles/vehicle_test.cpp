@@ -1182,9 +1182,10 @@ TEST_F(Vehicles, ForwardDrivesEachVehicleForwardAndSteerLeftTurnsItLeft)
             unit->UpdateControls(camera, *Terrain, 0.05);
             Run(1);
         }
-        // Facing -z, a left turn swings the nose toward -x.
+        // Facing -z, a left turn swings the nose toward +x, which the
+        // cockpit view shows on its left.
         const Vector_3D_Class nose = -1.0 * unit->Get_Transform()->Row(2);
-        EXPECT_LT(nose.x, -0.1);
+        EXPECT_GT(nose.x, 0.1);
         forward.setValue(0.0f);
         left.setValue(0.0f);
         unit->UpdateControls(camera, *Terrain, 0.05);

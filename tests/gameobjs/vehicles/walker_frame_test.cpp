@@ -645,7 +645,8 @@ protected:
 }  // namespace
 
 // "W" walks the player's gear forward (its -z), "S" backward; with "A" it
-// walks off to its left (-x), with "D" to its right.
+// walks off to the left of its cockpit view (+x: the view shows x growing
+// to its left), with "D" to its right.
 TEST_F(WalkerKeys, TheMovementKeysWalkAndTurnThePlayersGear)
 {
     ASSERT_NE(gamectrlForward, nullptr);
@@ -653,7 +654,7 @@ TEST_F(WalkerKeys, TheMovementKeysWalkAndTurnThePlayersGear)
         std::initializer_list<int> keys;
         double along;   // the sign of the gear's travel along z
         double side;    // the sign of its travel along x
-    } cases[] = {{{'w'}, -1, 0}, {{'s'}, 1, 0}, {{'w', 'a'}, -1, -1}, {{'w', 'd'}, -1, 1}};
+    } cases[] = {{{'w'}, -1, 0}, {{'s'}, 1, 0}, {{'w', 'a'}, -1, 1}, {{'w', 'd'}, -1, -1}};
     for (const Case &c : cases) {
         Gear_Ptr gear(new Frame_Gear(true));
         for (int i = 0; i < 10; ++i)

@@ -292,7 +292,8 @@ TEST_F(WalkerPhysics, ControlsAreHeldToTheGearsOwnMaximumStick)
 
 // The bindings report "Backward" and "Steer Right" negative: the gear sums
 // the pairs, so "Backward" walks backward and the two steer keys turn
-// opposite ways ("Steer Left" with a negative turn rate: to the left).
+// opposite ways ("Steer Left" with a positive turn rate: toward +x, which
+// the cockpit view shows on its left).
 TEST_F(WalkerPhysics, ControlsSumTheSignedPairs)
 {
     CInputBinding forward("Forward"), backward("Backward"), left("Steer Left"), right("Steer Right");
@@ -303,7 +304,7 @@ TEST_F(WalkerPhysics, ControlsSumTheSignedPairs)
     struct Case {
         float forward, backward, left, right;
         double throttle, steer;
-    } cases[] = {{1, 0, 0, 0, 1, 0}, {0, -1, 0, 0, -1, 0}, {0, 0, 1, 0, 0, -0.6}, {0, 0, 0, -1, 0, 0.6}};
+    } cases[] = {{1, 0, 0, 0, 1, 0}, {0, -1, 0, 0, -1, 0}, {0, 0, 1, 0, 0, 0.6}, {0, 0, 0, -1, 0, -0.6}};
     for (const Case &c : cases) {
         forward.setValue(c.forward);
         backward.setValue(c.backward);

@@ -571,16 +571,17 @@ TEST_F(LakesideTest, AnAircraftHoldsItsHeightBanksAndStrikesAGear)
 
 namespace {
 
-constexpr double TURN_Z = 1938.0;        // "Steer Right" joins "Forward" once the jeep is out this far
+constexpr double TURN_Z = 1938.0;        // "Steer Left" joins "Forward" once the jeep is out this far
 constexpr int STEER_READINGS = 30;       // readings "Forward" is held from then
-constexpr double TURNED = 1.0;           // "Steer Right" is let go once the jeep turned this far (radians)
+constexpr double TURNED = 1.0;           // "Steer Left" is let go once the jeep turned this far (radians)
 constexpr int KEYS_DEADLINE = 300;       // readings the keys are held at most
 constexpr double RAIL_INNER = 6.6, RAIL_OUTER = 7.0;   // the rails' faces, off the deck's middle line
 
 // The player in the jeep's seat (lakejeep.wld): "Forward" (W) held at the
 // game's window until the jeep is out on the bridge's deck, then "Steer
-// Right" (D) with it until the jeep has turned toward the right rail; it
-// drives on into the rail, and then "Forward" is let go too.
+// Left" (A) with it until the jeep has turned toward the left rail (on the
+// +x side: the cockpit view shows x growing to its left); it drives on
+// into the rail, and then "Forward" is let go too.
 struct Wheel {
     X_Player player;
     CJeep_Class *jeep = nullptr;
@@ -612,17 +613,17 @@ void Drive_By_Keys()
         return;
     }
     if (!Seat.steering && Seat.jeep->Get_Transform()->Position().z < TURN_Z) {
-        Seat.player.Key(XK_d, true);
+        Seat.player.Key(XK_a, true);
         Seat.steering = true;
         Seat.steeredAt = Readings;
     }
     if (Seat.steering && !Seat.straight && Seat.heading > TURNED) {
-        Seat.player.Key(XK_d, false);
+        Seat.player.Key(XK_a, false);
         Seat.straight = true;
     }
     if ((Seat.steering && Readings - Seat.steeredAt > STEER_READINGS) || Readings - Seat.heldAt > KEYS_DEADLINE) {
         Seat.player.Key(XK_w, false);
-        Seat.player.Key(XK_d, false);
+        Seat.player.Key(XK_a, false);
         Seat.released = true;
     }
 }
@@ -647,7 +648,8 @@ DWORD Wheel_Clock()
                 }
         }
         // The jeep's nose is its -z axis; it started facing -z, and a turn
-        // to the right (toward +x) counts positive.
+        // to the left of its cockpit view (toward +x: the view shows x
+        // growing to its left) counts positive.
         Seat.heading = std::atan2(-frame.m[2][0], frame.m[2][2]);
     }
     // Only the picture's frame is drawn.
@@ -697,12 +699,12 @@ TEST_F(JeepAtTheWheelTest, ThePlayerDrivesTheJeepOntoTheBridgeAndIntoItsRailWith
     // deck, carried at the deck's height.
     EXPECT_LT(Seat.farthest, OUT_ON_THE_DECK);
     EXPECT_GT(Seat.onDeckReadings, 0);
-    // "Steer Right" turned it right (toward +x) into the rail, which
+    // "Steer Left" turned it left (toward +x) into the rail, which
     // stopped it: it never sank off the deck, and neither its body nor a
     // wheel went through the rail; it came to rest against it, on the deck.
     ASSERT_TRUE(Seat.steering);
-    EXPECT_GT(Seat.heading, 0.5) << "it turned right";
-    EXPECT_GT(Seat.last.x, BRIDGE_X + 3.0) << "it went right, up to the rail";
+    EXPECT_GT(Seat.heading, 0.5) << "it turned left";
+    EXPECT_GT(Seat.last.x, BRIDGE_X + 3.0) << "it went left, up to the rail";
     EXPECT_GT(Seat.lowestOnDeck, DECK_TOP - 0.5) << "the deck carried it";
     EXPECT_LT(Seat.widest, RAIL_INNER) << "its body never reached past the rail";
     EXPECT_LT(Seat.widestWheel, RAIL_OUTER) << "no wheel went through the rail";

@@ -467,7 +467,7 @@ constexpr int REST_DEADLINE = 300;
 // Where the gear stood and how it faced before a key, and after its rest.
 struct Key_Result {
     Vector_3D_Class from{0, 0, 0}, to{0, 0, 0};
-    Vector_3D_Class nose{0, 0, 0}, right{0, 0, 0};   // before: its nose (-z row) and its right (+x row)
+    Vector_3D_Class nose{0, 0, 0}, right{0, 0, 0};   // before: its nose (-z row), its right (-x row)
     Vector_3D_Class noseAfter{0, 0, 0};
 };
 
@@ -491,7 +491,8 @@ void Press_Next_Key(Entity_Class *user)
     Key_Result &r = Keys.results[Keys.key];
     r.from = user->Get_Transform()->Position();
     r.nose = Row_Of(user, 2, -1.0);
-    r.right = Row_Of(user, 0, 1.0);
+    // The cockpit view shows the first axis on its left.
+    r.right = Row_Of(user, 0, -1.0);
     Keys.player.Key(KEY_MOVES[Keys.key].key, true);
     Keys.step = KEYS_HOLD;
     Keys.since = 0;

@@ -163,6 +163,13 @@ TEST_F(MissionRun, GunneryRangeFailedWhenTheRangeCloses)
     Fight("t2gunnry_defeat.play");
 }
 
+// The mouse alone puts the sight on each target, off to either side or
+// ahead, and holds it there while the trainee fires.
+TEST_F(MissionRun, GunneryRangeWonWithTheMouseAlone)
+{
+    Fight("t2gunnry_mouse.play");
+}
+
 // The historical missions, launched from the single-player menu's
 // historical list (no pilot, no statistics in the debriefing).
 TEST_F(MissionRun, AshfieldLineFoughtToAVictory)
