@@ -459,7 +459,15 @@ TEST_F(NetworkTwoMachines, PlayersMadeBeforeTheLibraryKnewThemAreNamedInTheirDea
         for (Entity_Class *unit : {machine.local, machine.other})
             unit->SetPlayerName(nullptr);
     m[1].local->SetUserControl(true);   // bob steers his own
-    Frame();
+    // The server's list of the game's players comes when it comes: every
+    // unit takes its player's name once its machine's library has it.
+    ASSERT_TRUE(Frames_Until([&] {
+        for (const Machine &machine : m)
+            for (const Entity_Class *unit : {machine.local, machine.other})
+                if (!unit->GetPlayerName())
+                    return false;
+        return true;
+    }));
     Enter(0);
     m[0].other->SetKiller(m[0].local);
     m[0].other->InstantDeath();
