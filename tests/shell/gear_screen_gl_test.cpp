@@ -437,6 +437,16 @@ TEST_F(GearScreen, TextsAndTheAmmunitionRangerComeFromOurData)
     }
     EXPECT_EQ(joined, ControlText(EC_GEAR_NOTES_GENERAL_TEXTBOX));
 
+    // The designator's notes promise only what reads its marks: the
+    // artillery strike, not any weapon's guidance.
+    const mt7_PerksFlawsInventory::pfNode *designator = nullptr;
+    for (int key = mt7_PerksFlawsInventory::LOWER_PERK; key <= mt7_PerksFlawsInventory::UPPER_PERK; ++key)
+        if (const char *name = mt7_PerksFlawsInventory::KeyName(key); name && std::string(name) == "TargetDesign")
+            designator = gc->pfInventory.GetPF(key);
+    ASSERT_NE(designator, nullptr);
+    EXPECT_NE(designator->notes.find("artillery"), std::string::npos) << designator->notes;
+    EXPECT_EQ(designator->notes.find("guided"), std::string::npos) << designator->notes;
+
     // The stock autocannon's slot: the page proposes a new name for the
     // stock design, and the ranger counts rounds. One full load of 60 is
     // carried; the Ranger (size 5) may carry three loads of a size-2 gun,
