@@ -437,6 +437,16 @@ TEST_F(GearScreen, TextsAndTheAmmunitionRangerComeFromOurData)
     }
     EXPECT_EQ(joined, ControlText(EC_GEAR_NOTES_GENERAL_TEXTBOX));
 
+    // The designator's notes promise only what reads its marks: the
+    // artillery strike, not any weapon's guidance.
+    const mt7_PerksFlawsInventory::pfNode *designator = nullptr;
+    for (int key = mt7_PerksFlawsInventory::LOWER_PERK; key <= mt7_PerksFlawsInventory::UPPER_PERK; ++key)
+        if (const char *name = mt7_PerksFlawsInventory::KeyName(key); name && std::string(name) == "TargetDesign")
+            designator = gc->pfInventory.GetPF(key);
+    ASSERT_NE(designator, nullptr);
+    EXPECT_NE(designator->notes.find("artillery"), std::string::npos) << designator->notes;
+    EXPECT_EQ(designator->notes.find("guided"), std::string::npos) << designator->notes;
+
     // The stock autocannon's slot: the page proposes a new name for the
     // stock design, and the ranger counts rounds. One full load of 60 is
     // carried; the Ranger (size 5) may carry three loads of a size-2 gun,
@@ -560,6 +570,72 @@ TEST_F(GearScreen, BackWithoutAcceptingLeavesTheGearAsItWas)
     EXPECT_EQ(shell->GetIntAtt(MT7_ATT_GEAR_LAB), 0);
     EXPECT_EQ(stock->weapons.amount, weapons);
     EXPECT_EQ(Text(Me().m_variantName), "Ranger Scout");
+}
+
+// What a new player sees: the screen opens with the chassis chosen (its
+// switch on, its notes shown), and the modify button has no page for the
+// chassis, so it changes nothing on screen until he chooses a part. A page
+// accepted on a stock design proposes a new name while the variant button
+// still names the stock design it came from; once the design is saved under
+// that name, the button names it.
+TEST_F(GearScreen, TheChassisIsChosenOnEntryAndTheSavedDesignNamesTheVariantButton)
+{
+    EnterFromSquad(0);
+    ASSERT_NE(mt7_gcModification::m_active_item, nullptr);
+    EXPECT_EQ(mt7_gcModification::m_active_item->control, EC_GEAR_SUBTITLE_CHASSIS_BTN_SW);
+    EXPECT_TRUE(SwitchOn(EC_GEAR_SUBTITLE_CHASSIS_BTN_SW));
+    for (int other : {EC_GEAR_NOTES_STATS_SW, EC_GEAR_HARDPOINTS_ENTRY1, EC_GEAR_HARDPOINTS_ENTRY2,
+                      EC_GEAR_PERKFLAWS_P1, EC_GEAR_PERKFLAWS_F2})
+        EXPECT_FALSE(SwitchOn(other)) << other;
+    EXPECT_EQ(ControlText(EC_GEAR_NOTES_GENERAL_TEXTBOX), gc->gearInventory.FindChassis("Ranger")->notes);
+    const tagRECT chassis = ScreenRect(EC_GEAR_SUBTITLE_CHASSIS_BTN_SW);
+    const tagRECT parts[] = {WindowRect(EW_GEAR_HARDPOINTS), WindowRect(EW_GEAR_NOTES_STATS),
+                             WindowRect(EW_GEAR_PERKFLAWS), WindowRect(EW_GEAR_NOTES_GENERAL)};
+    std::vector<std::vector<Uint32>> before;
+    for (const tagRECT &r : parts)
+        before.push_back(Capture(r));
+    const std::vector<Uint32> chassisOn = Capture(chassis);
+
+    ClickControl(EC_LOW_MODIFY_ITEM_BTN);
+    Settle();
+    for (int page : {EW_GEAR_WPN_SWITCH, EW_GEAR_STRUCTURE_ARMOR, EW_GEAR_PF_SWITCH})
+        EXPECT_FALSE(shell->IsWindowShown(page)) << page;
+    EXPECT_TRUE(shell->IsWindowShown(EW_LOW_MODIFY_ITEM));
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(Differ(before[i], Capture(parts[i])), 0) << i;
+
+    // The statistics chosen: the chassis no longer shows as chosen, and the
+    // modify button opens the statistics page.
+    ClickControl(EC_GEAR_NOTES_STATS_SW);
+    ASSERT_TRUE(PassUntil([&] { return SwitchOn(EC_GEAR_NOTES_STATS_SW); }));
+    EXPECT_FALSE(SwitchOn(EC_GEAR_SUBTITLE_CHASSIS_BTN_SW));
+    EXPECT_TRUE(PassUntil([&] { return Differ(chassisOn, Capture(chassis)) > 20; }));
+    ClickControl(EC_LOW_MODIFY_ITEM_BTN);
+    ASSERT_TRUE(ShownSoon(EW_GEAR_STRUCTURE_ARMOR));
+    auto *armor = dynamic_cast<ovu_Ranger *>(shell->GetControl(EC_GEAR_STRUCTURE_ARMOR_RANGER));
+    ASSERT_NE(armor, nullptr);
+    armor->SetValue(armor->GetValueX() - 1, 0);
+    Settle();
+    ClickControl(EC_LOW_ACCEPT_STRUCTURE_BTN);
+    ASSERT_TRUE(ShownSoon(EW_LOW_MODIFY_ITEM));
+    Settle();
+    const std::string proposed = shell->GetStringTable()->GetString(20);
+    EXPECT_EQ(TextOf(EC_GEAR_TITLE_VARIANT_INPUT), proposed);
+    EXPECT_EQ(ControlText(EC_GEAR_SUBTITLE_VARIANT_BTN_BTN), "Ranger Scout");
+
+    // Saved under the proposed name: the squad flies it, and the screen
+    // opened again names it in the field and on the variant button.
+    ClickControl(EC_LOW_ACCEPT_GEAR_BTN);
+    ASSERT_TRUE(GoneSoon(EW_GEAR_HARDPOINTS));
+    EXPECT_EQ(Text(Me().m_variantName), proposed);
+    ClickControl(EC_LOW_GEAR_BTN);
+    ASSERT_TRUE(ShownSoon(EW_GEAR_HARDPOINTS));
+    Settle();
+    EXPECT_EQ(TextOf(EC_GEAR_TITLE_VARIANT_INPUT), proposed);
+    EXPECT_EQ(ControlText(EC_GEAR_SUBTITLE_VARIANT_BTN_BTN), proposed);
+    EXPECT_TRUE(SwitchOn(EC_GEAR_SUBTITLE_CHASSIS_BTN_SW));
+    EXPECT_FALSE(SwitchOn(EC_GEAR_NOTES_STATS_SW));
+    EXPECT_EQ(mt7_gcModification::m_active_item->control, EC_GEAR_SUBTITLE_CHASSIS_BTN_SW);
 }
 
 // The perks-and-flaws accept reads the scratch slot keys that its own
