@@ -27,6 +27,17 @@ const long kDefaultFontSize = 12;
 const char kScreensBlock[] = "mt7_screens";
 const int kPictureGroups = 8;  // state groups looked at for a gap
 const char kMovieFolder[] = "shell/movies";
+// The lobby's dialogs and notices: the lobby makes each from its block by
+// name when it pops it up, so none is in the shell's tables.
+const char kLobbyScreen[] = "lobby";
+const char *const kLobbyDialogs[] = {
+    "dialupmsgdialogboxwindow",        "serverfulldialogboxwindow",    "loginrefuseddialogboxwindow",
+    "takenoverdialogboxwindow",        "serversilentdialogboxwindow",  "connectionendeddialogboxwindow",
+    "needupdatedialogboxwindow",       "delplayermsgdialogboxwindow",  "joinlobbydialogboxwindow",
+    "leavelobbydialogboxwindow",       "playercmddialogboxwindow",     "muteplayercmddialogboxwindow",
+    "delgamemsgdialogboxwindow",       "entergamedialogboxwindow",     "gplayercmddialogboxwindow",
+    "playercaptaincmddialogboxwindow", "playerhostcmddialogboxwindow", "invalidweaponsmsgdialogboxwindow",
+};
 
 std::string Lower(std::string s)
 {
@@ -205,6 +216,28 @@ public:
         for (int m = 0; m < EMISCLDL_COUNT; ++m)
             if (ldl_datablock *b = m_ldl->FindDataBlock(g_Misc_LDL[m].string(), nullptr))
                 CheckPictures("lists", b);
+        CheckLobbyDialogs();
+    }
+
+    // Each lobby dialog: its title, text and buttons fit and keep inside
+    // its box, clear of each other.
+    void CheckLobbyDialogs()
+    {
+        for (const char *name : kLobbyDialogs) {
+            ldl_datablock *dialog = m_ldl->FindDataBlock(name, nullptr);
+            if (!dialog) {
+                Fault(kLobbyScreen, name, "no layout block");
+                continue;
+            }
+            CheckBlock(kLobbyScreen, dialog);
+            std::vector<ldl_datablock *> parts;
+            for (ldl_datablock *part = dialog->FirstChild(); part; part = part->NextSibling()) {
+                CheckBlock(kLobbyScreen, part);
+                parts.push_back(part);
+            }
+            CheckSiblings(kLobbyScreen, parts);
+            CheckInside(kLobbyScreen, dialog, parts);
+        }
     }
 
     // Pictures a string table names (the backgrounds and the like).
