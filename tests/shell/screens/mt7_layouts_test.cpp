@@ -265,6 +265,11 @@ TEST_F(ShellLayouts, TheLayoutCheckCatchesWhatDoesNotReadCleanly)
           "    heightpix 16\n    text \"The server does not answer: it is stopped or out of reach.\"\n",
           "lobby: serversilentdialogboxwindow.descriptionstatictext: \"The server does not answer: it is stopped or "
           "out of reach.\" wraps to "}},
+        {1,
+         {"a label of a lobby window clipped",
+          "block launchcreatewindow.threatstatictext label\n    xpix 440\n    ypix 328\n    widthpix 116\n"
+          "    heightpix 22\n    wordwrap FALSE\n    text \"Team threat left\"\n",
+          "lobby: launchcreatewindow.threatstatictext: \"Team threat left\" is "}},
         {2,
          {"a lobby dialog's button text clipped",
           "block invalidweaponsmsgdialogboxwindow.button0 button\n    xpix 26\n    ypix 106\n    widthpix 130\n"

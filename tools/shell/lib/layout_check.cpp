@@ -38,6 +38,11 @@ const char *const kLobbyDialogs[] = {
     "delgamemsgdialogboxwindow",       "entergamedialogboxwindow",     "gplayercmddialogboxwindow",
     "playercaptaincmddialogboxwindow", "playerhostcmddialogboxwindow", "invalidweaponsmsgdialogboxwindow",
 };
+// The lobby's windows, whose controls the lobby makes from their sub-blocks.
+const char *const kLobbyWindows[] = {
+    "connectionselectwindow", "serverselectwindow", "playerselectwindow", "playereditwindow",   "lobbywindow",
+    "lobbychangewindow",      "gameselectwindow",   "gameeditwindow",     "launchcreatewindow", "playerstatswindow",
+};
 
 std::string Lower(std::string s)
 {
@@ -220,9 +225,16 @@ public:
     }
 
     // Each lobby dialog: its title, text and buttons fit and keep inside
-    // its box, clear of each other.
+    // its box, clear of each other. In the lobby's windows, the text each
+    // control is laid out with fits it.
     void CheckLobbyDialogs()
     {
+        for (const char *name : kLobbyWindows) {
+            if (ldl_datablock *window = m_ldl->FindDataBlock(name, nullptr))
+                CheckOwnTexts(window);
+            else
+                Fault(kLobbyScreen, name, "no layout block");
+        }
         for (const char *name : kLobbyDialogs) {
             ldl_datablock *dialog = m_ldl->FindDataBlock(name, nullptr);
             if (!dialog) {
@@ -237,6 +249,18 @@ public:
             }
             CheckSiblings(kLobbyScreen, parts);
             CheckInside(kLobbyScreen, dialog, parts);
+        }
+    }
+
+    // The sub-blocks of `b` that have a box and a text of their own (not
+    // the lists of strings and the parts a control reads without a box).
+    void CheckOwnTexts(const ldl_datablock *b)
+    {
+        for (const ldl_datablock *part = b->FirstChild(); part; part = part->NextSibling()) {
+            const char *text = part->GetString("text");
+            if (text && *text && part->GetInt("widthpix") > 0)
+                CheckTexts(kLobbyScreen, part, {text});
+            CheckOwnTexts(part);
         }
     }
 
