@@ -608,7 +608,10 @@ NETFunc::NETFunc() : NETFunc(true) {}
 
 NETFunc::NETFunc(bool lobby)
 {
-    m_transports = {Transport(Internet), Transport(IPX), Transport(Modem), Transport(NullModem)};
+    // Only the Internet, to our server, is carried: IPX, modems and cables
+    // are not offered, so the lobby never lists a connection that cannot
+    // work (SetTransport still refuses them with NF_TRANSPORT_UNUSABLE).
+    m_transports = {Transport(Internet)};
     m_servers = ParseServers(getenv(ServersSetting));
     if (lobby)
         s_current = this;

@@ -393,6 +393,7 @@ public:
     void PushErrorMessage(const char *text);
 
     // Connection.
+    // The transports the lobby lists: the Internet alone, the one carried.
     std::vector<Transport> &Transports() { return m_transports; }
     // The servers the player may choose, from the setting named by
     // ServersSetting: "address:port" entries separated by commas (ports 1

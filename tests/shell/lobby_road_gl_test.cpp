@@ -194,36 +194,22 @@ TEST_F(LobbyRoad, MainMenuToOurServerLoginAndBack)
     Settle();
     ASSERT_NO_FATAL_FAILURE(EnterLobby());
 
-    // The transports, the first chosen, and its description in its frame.
+    // One connection offered, the one that works: the Internet, chosen,
+    // and its description in its frame.
     ns_TransportListBox *transports = first->Transports();
     ASSERT_NE(transports, nullptr);
-    ASSERT_EQ(transports->NumItems(), 4);
+    ASSERT_EQ(transports->NumItems(), 1);
     EXPECT_EQ(transports->Selected()->GetKind(), NETFunc::Internet);
     ovu_Control *description = first->FindControl(ConnectionSelectWindow::kDescription);
     ASSERT_NE(description, nullptr);
     const tagRECT text = RectOf(description);
-    const std::vector<Uint32> internetText = Capture(text);
-    EXPECT_GT(Shades(internetText), 3u);   // letters over the field
+    EXPECT_GT(Shades(Capture(text)), 3u);   // letters over the field
     const tagRECT list = RectOf(transports);
     EXPECT_GT(Shades(Capture(list)), 3u);
 
-    // IPX: another description; OK brings up the dial-up box, whose button
-    // leaves for the main menu.
-    ASSERT_NO_FATAL_FAILURE(ClickRow(transports, 1));
-    ASSERT_TRUE(PassUntil([&] { return transports->Selected()->GetKind() == NETFunc::IPX; }));
-    Settle();
-    EXPECT_GT(Differ(Capture(text), internetText), 50);
-    ClickOn(first->FindControl(ConnectionSelectWindow::kOk));
-    ASSERT_TRUE(PassUntil([&] { return Up(first->DialUpMessage()); }));
-    Settle();
-    ovu_Window *dialUp = first->DialUpMessage();
-    const tagRECT box = {static_cast<int>(dialUp->X()), static_cast<int>(dialUp->Y()),
-                         static_cast<int>(dialUp->X() + dialUp->Width()),
-                         static_cast<int>(dialUp->Y() + dialUp->Height())};
-    EXPECT_GT(Shades(Capture(box)), 3u);
-    ClickOn(first->DialUpMessage()->Button(0));
+    // Back leaves for the main menu.
+    ClickOn(first->FindControl(ConnectionSelectWindow::kBack));
     ASSERT_TRUE(PassUntil([&] { return shell->GetIntAtt(MT7_ATT_LOBBY) == 0; }));
-    EXPECT_FALSE(Up(first->DialUpMessage()));
     EXPECT_TRUE(PassUntil([&] { return shell->IsWindowShown(kMainMenu) != 0; }));
 
     // Again: the Internet and OK, then our server.

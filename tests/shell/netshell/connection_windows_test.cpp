@@ -77,6 +77,7 @@ protected:
     void SetUp() override
     {
         StartWidgets(kLobbyBlocks);
+        ASSERT_NO_FATAL_FAILURE(PrepareLibrary());
         ASSERT_EQ(NetShell::Initialize(), OVU_ERRCODE_SUCCESS);
         ASSERT_EQ(NetShell::Enter(0), OVU_ERRCODE_SUCCESS);
         first = dynamic_cast<ConnectionSelectWindow *>(g_netshell->FindWindow(0));
@@ -84,6 +85,8 @@ protected:
         ASSERT_NE(first, nullptr);
         ASSERT_NE(second, nullptr);
     }
+    // The library the lobby is built on; ours by default.
+    virtual void PrepareLibrary() {}
     void TearDown() override
     {
         delete g_netshell;
@@ -144,7 +147,34 @@ protected:
     ServerSelectWindow *second = nullptr;
 };
 
-TEST_F(ConnectionWindows, TransportsListedOneSelectedWithItsDescription)
+// A library that lists, besides the Internet, kinds this system does not
+// carry: the window lists whatever kinds it is given.
+class ConnectionWindowsOfAnotherLibrary : public ConnectionWindows {
+protected:
+    void PrepareLibrary() override
+    {
+        ASSERT_EQ(NetShell::CreateNETFunc(), OVU_ERRCODE_SUCCESS);
+        g_netfunc->Transports() = {NETFunc::Transport(NETFunc::Internet), NETFunc::Transport(NETFunc::IPX),
+                                   NETFunc::Transport(NETFunc::Modem), NETFunc::Transport(NETFunc::NullModem)};
+    }
+};
+
+TEST_F(ConnectionWindows, OnlyTheInternetIsOfferedTheOneConnectionThatWorks)
+{
+    ns_TransportListBox *list = first->Transports();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->NumItems(), 1);
+    EXPECT_EQ(list->GetSelectedItemIndex(), 0);
+    EXPECT_EQ(list->Selected()->GetKind(), NETFunc::Internet);
+    EXPECT_EQ(Description(), "Our servers");
+    EXPECT_FALSE(first->FindControl(ConnectionSelectWindow::kOk)->IsDisabled());
+    // What it offers works: OK leads on, no dial-up box.
+    Press(first, ConnectionSelectWindow::kOk);
+    EXPECT_EQ(NETFunc::GetStatus(), NF_STATUS_CHOOSE_SERVER);
+    EXPECT_FALSE(Showing(first->DialUpMessage()));
+}
+
+TEST_F(ConnectionWindowsOfAnotherLibrary, TransportsListedOneSelectedWithItsDescription)
 {
     ns_TransportListBox *list = first->Transports();
     ASSERT_NE(list, nullptr);
@@ -177,7 +207,7 @@ TEST_F(ConnectionWindows, ALibraryWithoutTransportsLeavesOKDisabledAndTheGeneral
     EXPECT_STREQ(box->GetItemByIndex(0)->GetText(), "Pick one");
 }
 
-TEST_F(ConnectionWindows, ATransportThatCannotBeUsedShowsTheDialUpBoxWhichLeaves)
+TEST_F(ConnectionWindowsOfAnotherLibrary, ATransportThatCannotBeUsedShowsTheDialUpBoxWhichLeaves)
 {
     SelectTransport(NETFunc::IPX);
     Press(first, ConnectionSelectWindow::kOk);
@@ -195,7 +225,7 @@ TEST_F(ConnectionWindows, ATransportThatCannotBeUsedShowsTheDialUpBoxWhichLeaves
     EXPECT_EQ(g_netshell->GetCurrentScreen(), nullptr);
 }
 
-TEST_F(ConnectionWindows, ADoubleClickOnATransportActsAsOK)
+TEST_F(ConnectionWindowsOfAnotherLibrary, ADoubleClickOnATransportActsAsOK)
 {
     ns_TransportListBox *list = first->Transports();
     ovu_Action *action = list->GetAction();

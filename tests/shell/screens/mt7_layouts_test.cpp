@@ -251,6 +251,30 @@ TEST_F(ShellLayouts, TheLayoutCheckCatchesWhatDoesNotReadCleanly)
          {"a list's names clipped by its items' width",
           "block gear_wpn_lb_item listitem\n    widthpix 60\n    fontsize 10\n",
           "gear: gear_wpn_projectile_lb.lb: \"Medium Rocket Pack\" is "}},
+        // The lobby's dialogs and notices, made by name as they pop up.
+        {0,
+         {"a lobby notice clipped",
+          "block takenoverdialogboxwindow.descriptionstatictext label\n    xpix 12\n    ypix 40\n    widthpix 276\n"
+          "    heightpix 44\n    wordwrap FALSE\n    text \"Your account has logged in elsewhere: this connection is "
+          "closed.\"\n",
+          "lobby: takenoverdialogboxwindow.descriptionstatictext: \"Your account has logged in elsewhere: this "
+          "connection is closed.\" is "}},
+        {1,
+         {"a lobby notice wrapped taller than its box",
+          "block serversilentdialogboxwindow.descriptionstatictext notice\n    xpix 12\n    ypix 40\n    widthpix 276\n"
+          "    heightpix 16\n    text \"The server does not answer: it is stopped or out of reach.\"\n",
+          "lobby: serversilentdialogboxwindow.descriptionstatictext: \"The server does not answer: it is stopped or "
+          "out of reach.\" wraps to "}},
+        {1,
+         {"a label of a lobby window clipped",
+          "block launchcreatewindow.threatstatictext label\n    xpix 440\n    ypix 328\n    widthpix 116\n"
+          "    heightpix 22\n    wordwrap FALSE\n    text \"Team threat left\"\n",
+          "lobby: launchcreatewindow.threatstatictext: \"Team threat left\" is "}},
+        {2,
+         {"a lobby dialog's button text clipped",
+          "block invalidweaponsmsgdialogboxwindow.button0 button\n    xpix 26\n    ypix 106\n    widthpix 130\n"
+          "    heightpix 32\n    text \"Launch anyway\"\n",
+          "lobby: invalidweaponsmsgdialogboxwindow.button0: \"Launch anyway\" is "}},
         {2,
          {"a list's item block missing",
           "control gear_wpn_projectile_lb.lb 0 0 150 300 listbox\n    shows \"weapons\"\n    items \"nosuchitem\"\n",

@@ -27,6 +27,22 @@ const long kDefaultFontSize = 12;
 const char kScreensBlock[] = "mt7_screens";
 const int kPictureGroups = 8;  // state groups looked at for a gap
 const char kMovieFolder[] = "shell/movies";
+// The lobby's dialogs and notices: the lobby makes each from its block by
+// name when it pops it up, so none is in the shell's tables.
+const char kLobbyScreen[] = "lobby";
+const char *const kLobbyDialogs[] = {
+    "dialupmsgdialogboxwindow",        "serverfulldialogboxwindow",    "loginrefuseddialogboxwindow",
+    "takenoverdialogboxwindow",        "serversilentdialogboxwindow",  "connectionendeddialogboxwindow",
+    "needupdatedialogboxwindow",       "delplayermsgdialogboxwindow",  "joinlobbydialogboxwindow",
+    "leavelobbydialogboxwindow",       "playercmddialogboxwindow",     "muteplayercmddialogboxwindow",
+    "delgamemsgdialogboxwindow",       "entergamedialogboxwindow",     "gplayercmddialogboxwindow",
+    "playercaptaincmddialogboxwindow", "playerhostcmddialogboxwindow", "invalidweaponsmsgdialogboxwindow",
+};
+// The lobby's windows, whose controls the lobby makes from their sub-blocks.
+const char *const kLobbyWindows[] = {
+    "connectionselectwindow", "serverselectwindow", "playerselectwindow", "playereditwindow",   "lobbywindow",
+    "lobbychangewindow",      "gameselectwindow",   "gameeditwindow",     "launchcreatewindow", "playerstatswindow",
+};
 
 std::string Lower(std::string s)
 {
@@ -205,6 +221,47 @@ public:
         for (int m = 0; m < EMISCLDL_COUNT; ++m)
             if (ldl_datablock *b = m_ldl->FindDataBlock(g_Misc_LDL[m].string(), nullptr))
                 CheckPictures("lists", b);
+        CheckLobbyDialogs();
+    }
+
+    // Each lobby dialog: its title, text and buttons fit and keep inside
+    // its box, clear of each other. In the lobby's windows, the text each
+    // control is laid out with fits it.
+    void CheckLobbyDialogs()
+    {
+        for (const char *name : kLobbyWindows) {
+            if (ldl_datablock *window = m_ldl->FindDataBlock(name, nullptr))
+                CheckOwnTexts(window);
+            else
+                Fault(kLobbyScreen, name, "no layout block");
+        }
+        for (const char *name : kLobbyDialogs) {
+            ldl_datablock *dialog = m_ldl->FindDataBlock(name, nullptr);
+            if (!dialog) {
+                Fault(kLobbyScreen, name, "no layout block");
+                continue;
+            }
+            CheckBlock(kLobbyScreen, dialog);
+            std::vector<ldl_datablock *> parts;
+            for (ldl_datablock *part = dialog->FirstChild(); part; part = part->NextSibling()) {
+                CheckBlock(kLobbyScreen, part);
+                parts.push_back(part);
+            }
+            CheckSiblings(kLobbyScreen, parts);
+            CheckInside(kLobbyScreen, dialog, parts);
+        }
+    }
+
+    // The sub-blocks of `b` that have a box and a text of their own (not
+    // the lists of strings and the parts a control reads without a box).
+    void CheckOwnTexts(const ldl_datablock *b)
+    {
+        for (const ldl_datablock *part = b->FirstChild(); part; part = part->NextSibling()) {
+            const char *text = part->GetString("text");
+            if (text && *text && part->GetInt("widthpix") > 0)
+                CheckTexts(kLobbyScreen, part, {text});
+            CheckOwnTexts(part);
+        }
     }
 
     // Pictures a string table names (the backgrounds and the like).

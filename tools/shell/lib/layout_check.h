@@ -5,7 +5,8 @@
 // Reads the layout root (mt7shell.ldl and its imports) through the game's
 // layout reader and goes over every window and control of the shell's
 // tables, with the fonts of the data folder's "fonts" measured by the game's
-// own bitmap font and the pictures of the data folder's image archive:
+// own bitmap font and the pictures of the data folder's image archive, and
+// the lobby's dialogs and notices (faults on the screen "lobby"):
 //   - each text a control shows fits its box in its font: its own "text",
 //     and the texts its "shows" attribute names (words: a catalogue list,
 //     "chassis", "variants", "weapons", "perks", "flaws", "hardpoints",
