@@ -120,14 +120,14 @@ function(mt7_add_about_missions)
   mt7_add_shell_items(${folder} ${stamp})
 endfunction()
 
-# The front end's movies: the title movie the first start plays and the
-# brief video of the first campaign mission, flights over our missions'
-# worlds that the simulation draws on a virtual display of the tool's own
-# (mkpictures --movies, the flights in data/shell/movies.txt).
+# The front end's movies: the title movie the first start plays, the brief
+# video of the first campaign mission and the campaign's outro, flights over
+# our missions' worlds that the simulation draws on a virtual display of the
+# tool's own (mkpictures --movies, the flights in data/shell/movies.txt).
 function(mt7_add_movies)
   set(dir ${MT7_DATA_DIR}/shell/movies)
   set(flights ${CMAKE_SOURCE_DIR}/data/shell/movies.txt)
-  set(outputs ${dir}/title.mpg ${dir}/ridge.mpg)
+  set(outputs ${dir}/title.mpg ${dir}/ridge.mpg ${dir}/bastion.mpg)
   add_custom_command(OUTPUT ${outputs}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
     # As for the chassis pictures (Mt7ShellData.cmake): no leak check of the
@@ -136,7 +136,7 @@ function(mt7_add_movies)
       ${CMAKE_SOURCE_DIR}/tests/support/own_display.sh $<TARGET_FILE:mkpictures> --movies ${MT7_DATA_DIR}
       ${flights} ${dir}
     DEPENDS mkpictures mkmodels ${flights} ${CMAKE_SOURCE_DIR}/data/world/lakeside.wld
-      ${CMAKE_SOURCE_DIR}/data/world/c1ridge.wld
+      ${CMAKE_SOURCE_DIR}/data/world/c1ridge.wld ${CMAKE_SOURCE_DIR}/data/world/c4bastn.wld
     COMMENT "Drawing the front end's movies"
     VERBATIM)
   mt7_add_data_target(mt7_movies ${outputs})

@@ -186,28 +186,31 @@ TEST_F(PicturePanels, PortraitsAndStillsArePicturesOfOurs)
         }
 }
 
-// The title movie plays over the whole screen, which shows a movie at twice
-// its size, in the middle band of 640 by 360 the entry leaves it: made at
-// half that, it fills the band, with a dark band above and below, and lasts
-// long enough to be seen.
-TEST(Movies, TheTitleMovieFillsTheScreensMiddleBandAndLastsSeconds)
+// The title movie and the campaign's outro play over the whole screen,
+// which shows a movie at twice its size, in the middle band of 640 by 360
+// the entry leaves them: made at half that, each fills the band, with a dark
+// band above and below, and lasts long enough to be seen.
+TEST(Movies, TheWholeScreenMoviesFillTheScreensMiddleBandAndLastSeconds)
 {
-    const std::string movie = Read(std::string(MT7_BUILD_DATA_DIR) + "/shell/movies/title.mpg");
-    const std::string sequence("\x00\x00\x01\xb3", 4), picture("\x00\x00\x01\x00", 4);
-    const size_t header = movie.find(sequence);
-    ASSERT_NE(header, std::string::npos);
-    ASSERT_GE(movie.size(), header + 7);
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(movie[header + i]); };
-    const int width = byte(4) << 4 | byte(5) >> 4, height = (byte(5) & 15) << 8 | byte(6);
-    const int kScale = 2, kBandWidth = 640, kBandHeight = 360;
-    EXPECT_EQ(width * kScale, kBandWidth);
-    EXPECT_LE(height * kScale, kBandHeight);
-    EXPECT_GE(height * kScale, kBandHeight - 16);   // whole macroblocks: at most a row short
-    int pictures = 0;
-    for (size_t at = movie.find(picture); at != std::string::npos; at = movie.find(picture, at + 4))
-        ++pictures;
-    const int kPicturesASecond = 25, kSeconds = 4;
-    EXPECT_GE(pictures, kSeconds * kPicturesASecond);
+    for (const char *name : {"title.mpg", "bastion.mpg"}) {
+        SCOPED_TRACE(name);
+        const std::string movie = Read(std::string(MT7_BUILD_DATA_DIR) + "/shell/movies/" + name);
+        const std::string sequence("\x00\x00\x01\xb3", 4), picture("\x00\x00\x01\x00", 4);
+        const size_t header = movie.find(sequence);
+        ASSERT_NE(header, std::string::npos);
+        ASSERT_GE(movie.size(), header + 7);
+        const auto byte = [&](size_t i) { return static_cast<unsigned char>(movie[header + i]); };
+        const int width = byte(4) << 4 | byte(5) >> 4, height = (byte(5) & 15) << 8 | byte(6);
+        const int kScale = 2, kBandWidth = 640, kBandHeight = 360;
+        EXPECT_EQ(width * kScale, kBandWidth);
+        EXPECT_LE(height * kScale, kBandHeight);
+        EXPECT_GE(height * kScale, kBandHeight - 16);   // whole macroblocks: at most a row short
+        int pictures = 0;
+        for (size_t at = movie.find(picture); at != std::string::npos; at = movie.find(picture, at + 4))
+            ++pictures;
+        const int kPicturesASecond = 25, kSeconds = 4;
+        EXPECT_GE(pictures, kSeconds * kPicturesASecond);
+    }
 }
 
 }  // namespace picture_panels_test

@@ -49,6 +49,13 @@
 //   shot effects           the world with a weapon's fire in its middle
 //                          band (bright yellow to orange: muzzle, rounds,
 //                          blasts)
+//   shot movie             a movie over the whole screen: its middle band
+//                          (640 by 360) a picture of many colours, the
+//                          bands above and below it black
+//   shot message           the mission drawn with the console's message line
+//                          lit (its yellow words across the middle of the
+//                          whole window, at 0.35 of its height: "MISSION
+//                          FAILED" at the end of an instant action, say)
 //   cpu SECONDS            prints the share of a core the game took over that
 //                          time (a benchmark figure: nothing is asserted)
 //   events FILE            the next missions are played by the event file
@@ -145,6 +152,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -183,6 +191,9 @@ const long GROUND_OTHER = 400;
 // The squad's shot: hull pixels each side needs, past this gap from the
 // middle; the effects' shot: fire pixels it needs.
 const int SQUAD_GAP = 40, SQUAD_HULL_PIXELS = 150, FIRE_PIXELS = 40;
+// The message's shot: yellow pixels of its words it needs (a line of two
+// words draws about 150 over the ground).
+const long MESSAGE_PIXELS = 60;
 // The sky's shot: how far (in red, green and blue summed) a row of the sky
 // may differ from side to side.
 const int SKY_SPREAD = 60;
@@ -230,21 +241,20 @@ bool ReadScript(const std::string &text, std::vector<Step> &steps, std::string &
         std::istringstream rest(s.rest);
         for (std::string w; rest >> w;)
             s.words.push_back(w);
-        static const char *const known[] = {"start",      "click",      "type",       "wait drawn", "wait log",
-                                            "wait ended", "wait saves", "shot drawn", "shot unlit", "shot world",
-                                            "shot units", "shot hud",   "cpu",        "events",     "wait file",
-                                            "pick",       "rpick",      "key",        "wait rows",  "shot rows",
-                                            "note",       "wait peer",  "popup",      "setting",    "shot same",
-                                            "shot squad", "shot effects", "wait unlit", "wait logged", "census",
-                                            "shot moved", "wait popped", "shot popped", "shot sky",
-                                            "shot nohud", "scroll",     "shot ground"};
+        static const char *const known[] = {
+            "start",       "click",       "type",       "wait drawn",  "wait log",    "wait ended",   "wait saves",
+            "shot drawn",  "shot unlit",  "shot world", "shot units",  "shot hud",    "cpu",          "events",
+            "wait file",   "pick",        "rpick",      "key",         "wait rows",   "shot rows",    "note",
+            "wait peer",   "popup",       "setting",    "shot same",   "shot squad",  "shot effects", "wait unlit",
+            "wait logged", "census",      "shot moved", "wait popped", "shot popped", "shot sky",     "shot nohud",
+            "scroll",      "shot ground", "shot movie", "shot message"};
         std::string key = s.what.empty() ? s.verb : s.verb + " " + s.what;
         bool ok = false;
         for (const char *k : known)
             ok = ok || key == k;
         const bool bare = s.what == "world" || s.what == "units" || s.what == "hud" || s.what == "squad" ||
-                          s.what == "effects" || s.what == "sky" || s.what == "nohud" ||
-                          s.what == "ground";
+                          s.what == "effects" || s.what == "sky" || s.what == "nohud" || s.what == "ground" ||
+                          s.what == "movie" || s.what == "message";
         const bool counted =
             s.verb == "pick" || s.verb == "rpick" || s.verb == "scroll" || s.what == "rows" || s.what == "popped";
         const bool only = s.what == "rows" && s.words.size() == 3 && s.words[2] == "only";
@@ -1046,6 +1056,37 @@ protected:
         why = std::to_string(fire) + " pixels of fire";
         return fire > FIRE_PIXELS;
     }
+    // The console's message line: yellow words centred across the window,
+    // at 0.35 of its height, whatever the mission's screen mode.
+    bool Message(const Picture &p, std::string &why)
+    {
+        const int line = p.height * 35 / 100;
+        const long words = p.Count(p.width / 2 - 150, line - 10, 300, 20, [](Rgb c) {
+            // Not the white and bright yellow of a fire behind them.
+            return c.r > 150 && c.r < 235 && c.g > 150 && c.g < 235 && c.b < 90 && std::abs(c.r - c.g) < 50;
+        });
+        why = std::to_string(words) + " pixels of the message line's words";
+        return words > MESSAGE_PIXELS;
+    }
+    // A movie played over the whole screen fills its middle band of 640 by
+    // 360 (at twice the movie's size) on a cleared, black screen: no menu
+    // stands above or below it, and the band holds a picture, not a plate.
+    bool Movie(const Picture &p, std::string &why)
+    {
+        const int kBandTop = (SCREEN_H - 360) / 2, kBandBottom = kBandTop + 352;
+        const auto lit_pixel = [](Rgb c) { return c.r + c.g + c.b > 30; };
+        const long lit = p.Count(0, 0, SCREEN_W, kBandTop, lit_pixel) +
+                         p.Count(0, kBandBottom, SCREEN_W, SCREEN_H - kBandBottom, lit_pixel);
+        std::set<int> colours;
+        for (int y = kBandTop + 8; y < kBandBottom - 8; y += 4)
+            for (int x = 8; x < SCREEN_W - 8; x += 4) {
+                const Rgb c = p.At(x, y);
+                colours.insert(c.r << 16 | c.g << 8 | c.b);
+            }
+        why = std::to_string(lit) + " lit pixels outside the middle band, " + std::to_string(colours.size()) +
+              " colours in it";
+        return lit < 50 && colours.size() > 200;
+    }
     // The cockpit's armour outline, light grey where the ground is green: no
     // world draws it without the player's fire control.
     bool Cockpit(const Picture &p, std::string &why)
@@ -1317,6 +1358,11 @@ protected:
             ok = Mission_Shot([&] { return Grab(p) && World(p, why); }, p, why) && !Cockpit(p, why);
         else if (s.what == "squad")
             ok = Mission_Shot([&] { return Grab(p) && World(p, why) && Squad(p, why); }, p, why);
+        else if (s.what == "message")
+            ok = Mission_Shot([&] { return Grab(p, true) && Message(p, why); }, p, why);
+        else if (s.what == "movie")
+            ok = Until(
+                WAIT_MS, [&] { return Grab(p) && Movie(p, why); }, why);
         else if (s.what == "effects")
             ok = Mission_Shot([&] { return Grab(p) && World(p, why) && Effects(p, why); }, p, why);
         if (!ok && p.width)

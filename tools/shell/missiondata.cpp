@@ -5,7 +5,8 @@
 //   missiondata --text ITEM.msn                print a record's text form
 // For each set (campaign.lst -> SPRMSNDB, training.lst -> SPTMSNDB) every
 // listed mission source is read with the game's own reader and checked (a
-// title, a world, next missions inside the set, sensible squad numbers), then
+// title, a world, next missions inside the set or the campaign's end marker,
+// sensible squad numbers), then
 // written as a binary "MSN" item named by the source's stem in capitals; its
 // text form is written and read back as a check that both forms agree. The
 // set's inventory lists the missions in order. squad.lst gives the squad
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 #include "shell/data/mt7_characterinfo.h"
@@ -30,6 +32,10 @@
 namespace {
 
 std::string g_out;
+
+// The next mission of a campaign's last mission: the front end's string 2
+// (data/shell/mt7shell.sheet), which ends the campaign when it is reached.
+const char kCampaignEnd[] = "END";
 
 bool fail(const std::string &message)
 {
@@ -157,7 +163,7 @@ bool mission_set(const std::string &dir, const char *list, const char *inventory
     for (Mission &m : missions) {
         for (int result = 0; result < 3; ++result) {
             const char *next = m.record.GetNextMission(result);
-            if (next && !titles.count(next))
+            if (next && !titles.count(next) && strcasecmp(next, kCampaignEnd) != 0)
                 return fail(m.item + ": the next mission \"" + next + "\" is not in " + list);
         }
         // Both forms of the record must say the same.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -287,7 +288,8 @@ TEST(ShippedMissions, CampaignAndTrainingLoad)
         ASSERT_EQ(mt7_Campaign::OK, campaign.LoadMissionInventory("SPRMSNDB"));
         const char *mission = campaign.GetNextMission(nullptr, 3);
         std::vector<std::string> path;
-        for (int steps = 0; mission && steps < 10; ++steps) {
+        // The campaign's end marker stops the walk.
+        for (int steps = 0; mission && strcmp(mission, "END") != 0 && steps < 10; ++steps) {
             path.push_back(mission);
             mt7_Campaign::ERRCODE err;
             mt7_MissionInfo *record = campaign.SelectMissionInfo(&err, mission);
@@ -303,6 +305,15 @@ TEST(ShippedMissions, CampaignAndTrainingLoad)
         EXPECT_EQ((std::vector<std::string>{"Ridge Patrol", "Convoy Intercept", "Relay Station", "Bastion Line"}),
                   path);
         EXPECT_STREQ("Ridge Patrol", campaign.GetNextMission("Ridge Patrol", 0));
+        // A victory in the last mission ends the campaign: its next mission
+        // is the front end's end marker, and it has an outro to play.
+        EXPECT_STREQ("END", mission);
+        EXPECT_STREQ("END", campaign.GetNextMission("Bastion Line", mt7_MissionInfo::SUCCESS));
+        mt7_MissionInfo *last = campaign.SelectMissionInfo(nullptr, "Bastion Line");
+        ASSERT_NE(nullptr, last);
+        EXPECT_STREQ("bastion.mpg", last->m_outroVideo.string());
+        EXPECT_EQ(640, last->m_outroVideoWidth);
+        EXPECT_EQ(360, last->m_outroVideoHeight);
 
         mt7_Training training;
         training.RegisterMemMap(&source);
