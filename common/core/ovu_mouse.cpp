@@ -321,6 +321,14 @@ OVU_ERRCODE ovu_Mouse::End()
     SDL_WaitThread(m_thread, nullptr);
     m_thread = nullptr;
     Erase();
+    // A suspension still counted (the shell suspends a second time as it
+    // quits) holds the drawing lock, which no thread is left to wait on:
+    // it is let go, or the mouse would be destroyed with it locked.
+    if (m_suspendCount.load() > 0) {
+        m_suspendCount = 0;
+        m_erased = 0;
+        SDL_mutexV(m_drawMutex);
+    }
     return OVU_ERRCODE_SUCCESS;
 }
 
