@@ -100,7 +100,9 @@ TEST_F(ShellUiParts, TheRootForgetsTheMouseTheShellDeletes)
 }
 
 // Coming back to a shell whose mouse thread stopped while the mouse was
-// still suspended returns (it spun for ever on a mouse it could not resume).
+// suspended twice (as the shell's quit leaves it) returns: it spun for ever
+// on a mouse it could not resume. The thread's end lets the drawing lock
+// go, so nothing is left suspended to spin on.
 TEST_F(ShellUiParts, ComingBackToAStoppedSuspendedMouseReturns)
 {
     ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
@@ -108,8 +110,8 @@ TEST_F(ShellUiParts, ComingBackToAStoppedSuspendedMouseReturns)
     ASSERT_NE(mouse, nullptr);
     mouse->Suspend(1);
     mouse->Suspend(1);
-    mouse->End();   // resumes once: one suspension is left
-    ASSERT_TRUE(mouse->IsSuspended());
+    mouse->End();
+    EXPECT_FALSE(mouse->IsSuspended());
     ASSERT_FALSE(mouse->IsRunning());
     std::atomic<bool> back{false};
     std::thread watch([&] {
