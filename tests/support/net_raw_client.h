@@ -33,7 +33,17 @@ public:
         // The server counts the connection once it has our acknowledgement.
         enet_host_flush(Host);
     }
-    ~Raw_Client() { enet_host_destroy(Host); }
+    // Says goodbye as it goes, as the library does. Without it the server
+    // holds the connection until its time-out and goes on sending to its
+    // port; the next client the test makes can be given that same port by
+    // the system, and a goodbye meant for the old connection then drops the
+    // new one while it connects.
+    ~Raw_Client()
+    {
+        if (Connected && !Disconnected)
+            enet_peer_disconnect_now(Peer, 0);
+        enet_host_destroy(Host);
+    }
 
     void Send(const std::vector<uint8_t> &bytes, bool flush = true)
     {
