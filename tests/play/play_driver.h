@@ -48,7 +48,9 @@
 //                          middle (the squad in formation around him)
 //   shot effects           the world with a weapon's fire in its middle
 //                          band (bright yellow to orange: muzzle, rounds,
-//                          blasts)
+//                          blasts); fire may show for two or three frames
+//                          only, so every frame the game draws is looked at
+//                          (the game is stopped while each picture is taken)
 //   shot movie             a movie over the whole screen: its middle band
 //                          (640 by 360) a picture of many colours, the
 //                          bands above and below it black
@@ -145,6 +147,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -204,6 +207,10 @@ const char PROFILE[] = "windowed = 1\nnosound = 1\nsoftware = 1\n";
 const char EVENT_RUN_SETTINGS[] = "simseed = 52\nsimstep = 0.05\n";
 const size_t LOG_TAIL_LINES = 60;
 const useconds_t WATCH_US = 2000;   // the census's watch over the display
+// How long the game runs between two pictures of a step that looks at every
+// frame: well under the time it takes to draw one (about 12 ms of its run in
+// software GL, three slices), so that no frame comes and goes unseen.
+const useconds_t FRAME_SLICE_US = 4000;
 
 // Writes the text as the whole file; appended with `append`.
 void Write_Text(const std::string &path, const std::string &text, bool append = false)
@@ -692,8 +699,9 @@ protected:
         return w > 0 && h > 0;
     }
 
-    // Polls the check until it holds, the deadline passes or the game ends.
-    bool Until(uint32_t ms, const std::function<bool()> &check, std::string &why)
+    // Polls the check until it holds, the deadline passes or the game ends,
+    // `pause` apart.
+    bool Until(uint32_t ms, const std::function<bool()> &check, std::string &why, useconds_t pause = 50000)
     {
         uint32_t deadline = GetTickCount() + ms;
         for (;;) {
@@ -706,8 +714,23 @@ protected:
             }
             if (GetTickCount() > deadline)
                 return false;
-            usleep(50000);
+            usleep(pause);
         }
+    }
+    // Stops the game and waits until every thread of it has stopped (or it
+    // has ended: Ended still reaps it); what it drew stays on the screen.
+    void Hold_Game()
+    {
+        if (child <= 0 || kill(child, SIGSTOP) != 0)
+            return;
+        siginfo_t info{};
+        while (waitid(P_PID, static_cast<id_t>(child), &info, WSTOPPED | WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+        }
+    }
+    void Release_Game()
+    {
+        if (child > 0)
+            kill(child, SIGCONT);
     }
     bool Ended(int &status)
     {
@@ -1364,7 +1387,7 @@ protected:
             ok = Until(
                 WAIT_MS, [&] { return Grab(p) && Movie(p, why); }, why);
         else if (s.what == "effects")
-            ok = Mission_Shot([&] { return Grab(p) && World(p, why) && Effects(p, why); }, p, why);
+            ok = Mission_Shot([&] { return Grab(p) && World(p, why) && Effects(p, why); }, p, why, true);
         if (!ok && p.width)
             failedPicture = p;
         if (s.verb == "shot" && p.width)
@@ -1380,12 +1403,17 @@ protected:
     // mission on the screen, or the next one, is over) it can no longer
     // come, and the step fails at once rather than at the mission's guard.
     // `p` is left holding the last picture grabbed while the mission ran.
-    bool Mission_Shot(const std::function<bool()> &seen, Picture &p, std::string &why)
+    // `everyFrame`: what it waits for may show for a few frames only, and a
+    // mission played by an event file draws its frames as fast as it can
+    // (a 50 ms wait would pass over four of them; a loaded machine that
+    // keeps the driver waiting, over more): the game is let run for a
+    // slice shorter than a frame and stopped while its screen is looked at.
+    bool Mission_Shot(const std::function<bool()> &seen, Picture &p, std::string &why, bool everyFrame = false)
     {
         const size_t returned = Count_In(Log(), SIM_RETURNED);
         Picture running;
         bool over = false;
-        const bool ok = Until(MISSION_MS, [&] {
+        const std::function<bool()> look = [&] {
             if (seen())
                 return true;
             if (Count_In(Log(), SIM_RETURNED) > returned) {
@@ -1399,7 +1427,21 @@ protected:
             if (!running.width || World(p, drawn))
                 std::swap(running, p);
             return false;
-        }, why);
+        };
+        bool ok = false;
+        if (everyFrame) {
+            ok = Until(
+                MISSION_MS,
+                [&] {
+                    Release_Game();
+                    usleep(FRAME_SLICE_US);
+                    Hold_Game();
+                    return look();
+                },
+                why, 0);
+            Release_Game();
+        } else
+            ok = Until(MISSION_MS, look, why);
         if (ok && !over)
             return true;
         if (running.width)
