@@ -34,6 +34,13 @@ void Net_Set_Peer_Timeout(_ENetPeer *peer)
         enet_peer_timeout(peer, NF_PEER_TIMEOUT_LIMIT, NF_PEER_TIMEOUT_MIN_MS, NF_PEER_TIMEOUT_MAX_MS);
 }
 
+void Net_Keep_Unreliable(_ENetPeer *peer)
+{
+    // No deceleration: the throttle stays where it starts, at its whole scale.
+    if (peer)
+        enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_SCALE, 0);
+}
+
 NetConnection *NetConnection::Open(const char *hostName, uint16_t port, int timeoutMs, const std::atomic<bool> *stop)
 {
     if (!Net_Initialize() || !hostName)
@@ -56,6 +63,8 @@ NetConnection *NetConnection::Open(const char *hostName, uint16_t port, int time
         if (enet_host_service(c->Host, &event, 5) > 0 && event.type == ENET_EVENT_TYPE_CONNECT)
             c->Live = true;
     }
+    if (c->Live)
+        Net_Keep_Unreliable(c->Peer);
     if (!c->Live) {
         if (stopped())
             mt7_log(MT7_LOG_INFO, "network: the connection to %s:%u was given up", hostName, port);

@@ -109,3 +109,13 @@ constexpr uint32_t NF_PEER_TIMEOUT_LIMIT = 256;     // repeats, as a multiple of
 constexpr uint32_t NF_PEER_TIMEOUT_MIN_MS = 15000;
 constexpr uint32_t NF_PEER_TIMEOUT_MAX_MS = 45000;
 void Net_Set_Peer_Timeout(struct _ENetPeer *peer);
+// Every unreliable datagram goes out, whatever the round trips do. ENet's
+// packet throttle drops a share of them while round trips vary, and on a
+// busy machine held it at an eighth for seconds: a game's state packets
+// then hardly got through, and a player's gear, which enters the others'
+// worlds with his first state, stayed out of them (unseen, untargetable)
+// for up to a quarter of a minute. The game sends its state at its own few
+// packets a second. Set on a connected peer (ENet checks the throttle
+// settings while a connection is made); the other end is told to take the
+// same.
+void Net_Keep_Unreliable(struct _ENetPeer *peer);

@@ -165,6 +165,7 @@ int64_t NetServer::Now() const
 void NetServer::Handle_Connect(_ENetPeer *peer)
 {
     Net_Set_Peer_Timeout(peer);
+    Net_Keep_Unreliable(peer);
     Client c;
     c.peer = peer;
     const uint32_t address = peer->address.host;

@@ -809,6 +809,8 @@ void LaunchWindow::Update(bool popUp, bool newGame, nf_GameSetup *setup)
             FindControl(kGameName)->SetText("", static_cast<unsigned long>(-1));
         m_locked = false;
         m_haveGameSetup = false;
+        m_entryComplete = false;
+        m_entryTold = false;
         ns_EnableControl(FindControl(kChassis), true);
         ns_EnableControl(FindControl(kVariant), true);
         ns_ShowControl(FindControl(kGearLab), true);
@@ -1037,8 +1039,10 @@ void LaunchWindow::GameSetupChanged(uint16_t code, bool hadSetup, int32_t oldLim
         if (code == NF_MSG_GAMESETUP_CHANGED)
             Post(m_gameSetupText, false);
     } else {
-        if (!NETFunc::IsHost())
+        if (!NETFunc::IsHost()) {
             LaunchPopDown(m_enterGameDialog);
+            TellEntryComplete();
+        }
         if (g_gamesetup.GetGroups() != 0 && g_playersetup.GetGroup() == 0) {
             const bool host = NETFunc::IsHost();
             g_playersetup.SetGroup(host ? 1 : 2);
@@ -1197,6 +1201,23 @@ void LaunchWindow::CompleteEntry(NETFunc::KeyStruct *key)
     NETFunc::Session *session = g_netfunc->GetSession();
     if (ovu_Control *name = FindControl(kGameName))
         name->SetText(session ? session->GetName() : "", static_cast<unsigned long>(-1));
+    m_entryComplete = true;
+    TellEntryComplete();
+}
+
+// Told for the machines' logs: the game's players are listed and the
+// "Entering the game..." dialog, which takes every click while it stands,
+// has gone. The host's goes with his entry; a joiner's stays until the
+// game's setup comes from the host, which can be after the players are
+// listed (a host slow to send it), so a Ready clicked on the list alone may
+// be lost to the dialog.
+void LaunchWindow::TellEntryComplete()
+{
+    if (m_entryTold || !m_entryComplete || !(m_haveGameSetup || NETFunc::IsHost()))
+        return;
+    m_entryTold = true;
+    NETFunc::Session *session = g_netfunc ? g_netfunc->GetSession() : nullptr;
+    mt7_log(MT7_LOG_INFO, "lobby: entered the game %s", session ? session->GetName() : "");
 }
 
 OVU_ERRCODE LaunchWindow::Idle()

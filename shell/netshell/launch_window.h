@@ -184,6 +184,7 @@ private:
     void ShowPlayerSetup(NETFunc::Message *message);
     void ShowThreat(NETFunc::Message *message);
     void CompleteEntry(NETFunc::KeyStruct *key);
+    void TellEntryComplete();
     void StartLaunch();
     bool FromCaptainOf(uint16_t sender, int group) const;
 
@@ -191,6 +192,10 @@ private:
     bool m_locked = false;
     // A setup of the current game has reached the window.
     bool m_haveGameSetup = false;
+    // The current game's players are listed; the log has been told that
+    // the entry is complete (once a game).
+    bool m_entryComplete = false;
+    bool m_entryTold = false;
     bool m_webLaunchPending = false;
     int32_t m_teamThreat[kBudgetGroups] = {};
     // The player whose setup was asked for; only his answer is shown.

@@ -10,11 +10,12 @@
 #include "host/net/connection.h"
 #include "host/net/launch_file.h"
 #include "host/network_api.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/net_raw_client.h"
 #include "tests/support/net_scenarios.h"
+#include "tests/support/net_throttle.h"
 #include "tests/support/silent_server.h"
-
+#include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 TEST(NetServerLogin, GoodPasswordWrongPasswordAndUnknownUser)
 {
@@ -1346,4 +1347,18 @@ TEST(NetServerRecords, TheHostsUserFieldGoesInEveryGameRecordAndOnlyHisIsTaken)
     const NETFunc::Game *late = net_scenarios::Wait_Game(more, 0, "Arena");
     ASSERT_NE(late, nullptr);
     EXPECT_EQ(memcmp(late->GetUserField(), next, NF_USER_FIELD_BYTES), 0);
+}
+
+// Our server's peers send every unreliable datagram too (a game's state
+// goes through it to the other players): it tells each client so at the
+// connection, and a round trip far above the last leaves the client's
+// share whole.
+TEST(NetServerThrottle, ARoundTripFarAboveTheLastDropsNoUnreliableDatagram)
+{
+    Net_Test_Server server(net_scenarios::Users());
+    Raw_Client client(server.Port());
+    ASSERT_TRUE(client.Connected);
+    ASSERT_TRUE(Wait_Until([&] { return Net_Throttle_Kept(client.Host, client.Peer); }, NET_TEST_DEADLINE_MS))
+        << "the server's setting never came";
+    EXPECT_EQ(Net_Throttle_After_Slow_Round_Trips(client.Peer), static_cast<uint32_t>(ENET_PEER_PACKET_THROTTLE_SCALE));
 }

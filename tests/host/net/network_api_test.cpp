@@ -18,6 +18,7 @@
 #include "host/network_api.h"
 #include "tests/support/net_session.h"
 #include "tests/support/net_stand_in.h"
+#include "tests/support/net_throttle.h"
 #include "tests/support/wait_until.h"
 
 namespace {
@@ -671,6 +672,29 @@ TEST(NetFuncJoin, AJoinLeftUnansweredIsGivenUpAndTheGameItEntersLateIsLeftAgain)
         c.Pump();
         return server.Received(NF_MSG_LEAVE_GAME) == 1;
     }, NET_TEST_DEADLINE_MS));
+}
+
+// The share of unreliable datagrams a peer sends (ENet's packet throttle)
+// stays whole when a round trip comes far above the last, as a busy machine
+// makes them: it fell to an eighth there, and a game's state packets, which
+// bring a player's gear into the others' worlds, hardly got through for
+// seconds. The client's connection sets its own peer so and tells the other
+// end, whose peer takes the same setting.
+TEST(NetConnectionThrottle, ARoundTripFarAboveTheLastDropsNoUnreliableDatagram)
+{
+    Hand_Server hand;
+    NetConnection *dp = hand.Connect();
+    ASSERT_NE(dp, nullptr);
+    // The client's connection is pumped meanwhile, as its owner would.
+    ASSERT_TRUE(Wait_Until(
+        [&] {
+            dp->Pump();
+            return Net_Throttle_Kept(hand.Host, hand.Peer);
+        },
+        NET_TEST_DEADLINE_MS))
+        << "the client's setting never came";
+    EXPECT_EQ(Net_Throttle_After_Slow_Round_Trips(hand.Peer), static_cast<uint32_t>(ENET_PEER_PACKET_THROTTLE_SCALE));
+    dp->Release();
 }
 
 }   // namespace

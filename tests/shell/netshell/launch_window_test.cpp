@@ -28,6 +28,7 @@
 #include "tests/shell/netshell/lobby_fixture.h"
 #include "tests/support/lobby_layout.h"
 #include "tests/support/lobby_records.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/net_session.h"
 #include "tests/support/test_folders.h"
 
@@ -517,25 +518,31 @@ protected:
 
     // Bo opens a game on the server with these rules and Ada joins it as
     // the lobby window does: the launch screen, reset, the enter dialog up
-    // until the game's setup comes.
-    void JoinBosGame(const char *name, int type, int groups)
+    // until the game's setup comes. A host slow to send them sends them
+    // after her join (SendBosRules).
+    void JoinBosGame(const char *name, int type, int groups, bool slowHost = false)
     {
         Net_Clients &o = *others;
         ASSERT_TRUE(o.Enter_Lobby(0, server->Port(), "bo", "pw2"));
         ASSERT_EQ(o.Others_Pumped(0, [&] { return o[0].Net.Create(name, "", 4, groups, false); }), NF_OK);
         ASSERT_TRUE(o.Until([&] { return o[0].Count(NF_MSG_GAME_ENTERED) == 1; }));
-        nf_GameSetup rules;
-        rules.SetType(type);
-        rules.SetGroups(static_cast<char>(groups));
-        rules.SetMaxPlayerThreat(1000);
-        ASSERT_TRUE(rules.PackRecord());
-        ASSERT_EQ(o[0].Net.SetGameSetup(&rules), NF_OK);
+        if (!slowHost)
+            ASSERT_NO_FATAL_FAILURE(SendBosRules(type, groups));
         ASSERT_TRUE(PassUntil([&] { return g_netfunc->FindGame(name) != nullptr; }));
         NETFunc::Game game = *g_netfunc->FindGame(name);
         ASSERT_EQ(o.Others_Pumped(-1, [&] { return g_netfunc->Join(&game, ""); }), NF_OK);
         g_gamesetup = nf_GameSetup(&game);
         g_netshell->GotoScreen(9);
         launch->Update(false, true, &g_gamesetup);
+    }
+    void SendBosRules(int type, int groups)
+    {
+        nf_GameSetup rules;
+        rules.SetType(type);
+        rules.SetGroups(static_cast<char>(groups));
+        rules.SetMaxPlayerThreat(1000);
+        ASSERT_TRUE(rules.PackRecord());
+        ASSERT_EQ((*others)[0].Net.SetGameSetup(&rules), NF_OK);
     }
 
     std::unique_ptr<Net_Test_Server> server;
@@ -578,6 +585,33 @@ TEST_F(LaunchWindowOnServer, AJoiningPlayerEntersSeesTheGameAndHisThreatAndIsKic
             lines += std::string(lobby->Chat()->GetItemByIndex(i)->GetText()) + "\n";
         return lines.find("Kicked out") != std::string::npos;
     })) << lines;
+}
+
+// A joiner is in the game once its players are listed and the host's setup
+// has come: till then the "Entering the game..." dialog stands over the
+// window and takes every click, and the log does not say that she is in
+// (the play-throughs wait for that line before they click Ready; a Ready
+// clicked on the listed players alone was lost when the host was slow to
+// send his setup, and both players waited for a launch that never came).
+TEST_F(LaunchWindowOnServer, AJoinerIsInTheGameOnceTheHostsSetupHasCome)
+{
+    Log_Capture log;
+    ASSERT_NO_FATAL_FAILURE(JoinBosGame("Bo's game", 1, 0, true));
+    ASSERT_TRUE(PassUntil([&] { return launch->Players()->NumItems() == 2; })) << launch->Players()->NumItems();
+    // More passes bring nothing more: the setup has not been sent.
+    int passes = 0;
+    PassUntil([&] { return ++passes == 20; });
+    EXPECT_TRUE(Showing(launch->EnterGameDialog()));
+    EXPECT_FALSE(log.Contains("lobby: entered the game"));
+
+    ASSERT_NO_FATAL_FAILURE(SendBosRules(1, 0));
+    ASSERT_TRUE(PassUntil([&] { return !Showing(launch->EnterGameDialog()); }));
+    EXPECT_EQ(log.Count("lobby: entered the game Bo's game"), 1);
+    // A changed setup later (its line in the chat) is no new entry.
+    const long lines = launch->Chat()->NumItems();
+    ASSERT_NO_FATAL_FAILURE(SendBosRules(1, 0));
+    ASSERT_TRUE(PassUntil([&] { return launch->Chat()->NumItems() > lines; })) << ChatText();
+    EXPECT_EQ(log.Count("lobby: entered the game"), 1);
 }
 
 TEST_F(LaunchWindowOnServer, AJoinersTeamReachesTheServerAndTheOtherPlayers)
