@@ -26,6 +26,8 @@ public:
     // Takes out the ticket of that user with that key.
     bool Remove_Ticket(const NetAccount &ticket);
     size_t Size() const { return Entries.size(); }
+    // The entry at index i (below Size), in the file's order.
+    const NetAccount &Entry(size_t i) const { return Entries[i]; }
 
 private:
     struct File_Stamp {

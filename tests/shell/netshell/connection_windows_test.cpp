@@ -309,10 +309,13 @@ TEST_F(ConnectionWindows, AFullServerIsToldToThePlayer)
 {
     NetServer::Settings settings;
     settings.maxClients = 1;
-    Net_Test_Server server(kPilot, settings);
+    auto users = kPilot;
+    users.emplace_back("holder", "holder-pw");
+    Net_Test_Server server(users, settings);
     ASSERT_TRUE(server.Started);
+    // A player in: a connection that had not logged in would give way.
     Raw_Client holder(server.Port());
-    ASSERT_TRUE(holder.Connected);
+    ASSERT_TRUE(holder.Login("holder", "holder-pw"));
     ASSERT_TRUE(PassUntil([&] { return server.Server.ClientCount() == 1; }));
     Log_Capture log;
     g_netfunc->Servers() = {NETFunc::Server("127.0.0.1", server.Port())};
