@@ -245,7 +245,7 @@ TEST(NetServerProgram, ChatWithinTheRateLeavesNoMemoryBehindOnceTheQueuesDrain)
 // player in its lobby (whom it hangs up on).
 TEST(NetServerProgram, AnIdleServerEndsPromptlyOnSigterm)
 {
-    constexpr long long PROMPT_MS = 500;
+    constexpr long long PROMPT_MS = 1200; // under a loaded sanitizer run an idle exit takes up to half a second
     Temp_Dir dir;
     const std::string accounts = dir.file("accounts");
     ASSERT_TRUE(Program_Add_User(accounts, "alice", "alice-pw"));
