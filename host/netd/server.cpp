@@ -740,7 +740,7 @@ void NetServer::Upgrade_Account(const Client &c, const uint8_t *clientKey, const
     memcpy(a.salt, c.upgradeSalt, NF_SALT_BYTES);
     a.iterations = Config.iterations;
     Account_Upgrade_Key(clientKey, c.nonce, masked, a.storedKey);
-    if (Accounts.Put(a))
+    if (Accounts.Replace(c.account, a))
         mt7_log(MT7_LOG_INFO, "mt7netd: the entry of %s now takes %u rounds (it took %u)", c.user.c_str(),
                 a.iterations, c.account.iterations);
 }
