@@ -356,6 +356,26 @@ bool Text_Chat_Printable(const char *text)
     return true;
 }
 
+bool Text_Blank(const char *text)
+{
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(text ? text : "");
+    for (; *p; ++p) {
+        if (*p == 0xC2 && p[1] == 0xA0)
+            ++p;
+        else if (*p != ' ' && *p != 0xA0)
+            return false;
+    }
+    return true;
+}
+
+bool Text_Password_Typeable(const char *text)
+{
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text ? text : ""); *p; ++p)
+        if (*p < 0x20 || *p == 0x7F)
+            return false;
+    return true;
+}
+
 std::string Text_Utf8_Of_Latin1(const char *text)
 {
     std::string out;

@@ -145,6 +145,13 @@ std::string Text_Escaped(const char *text);
 // (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069), which
 // would turn the rest of the line, and the player's name before it.
 bool Text_Chat_Printable(const char *text);
+// True when a text shows nothing: empty, or only spaces (U+0020 and the
+// no-break space U+00A0, in UTF-8 or in Latin-1), which a line, a game's
+// name or a chat line must not be.
+bool Text_Blank(const char *text);
+// A game password travels as the player typed it (Latin-1 bytes): true
+// when it holds no control byte (below 0x20, or DEL).
+bool Text_Password_Typeable(const char *text);
 // A Latin-1 text in UTF-8.
 std::string Text_Utf8_Of_Latin1(const char *text);
 // A UTF-8 text in Latin-1 for the screen: characters beyond Latin-1 and

@@ -624,9 +624,9 @@ void NetServer::On_Hello(Client &c, const NetFrame &f)
     c.ticket = ticket != 0;
     uint8_t features = 0;
     c.readsBatches = r.U8(features) && (features & NF_HELLO_READS_BATCHES) != 0;
-    if (Login_Blocked(c)) {
+    if (const int64_t wait = Login_Blocked(c)) {
         // Refused before any challenge: a guess costs the server nothing.
-        Send_Code(c, NF_MSG_LOGIN_FAILED);
+        Send_Login_Failed(c, wait);
         if (++c.failures >= Config.loginAttempts)
             enet_peer_disconnect_later(c.peer, 0);
         return;
@@ -688,7 +688,8 @@ void NetServer::On_Proof(Client &c, const NetFrame &f)
     BodyReader r(f.body, f.size);
     // The wait is checked again now: a challenge taken before the failures
     // of other connections (or before this one's wait began) proves nothing.
-    const bool blocked = Login_Blocked(c);
+    const int64_t wait = Login_Blocked(c);
+    const bool blocked = wait > 0;
     bool good = !blocked && r.Raw(proof, sizeof proof);
     if (good)
         Checked.fetch_add(1);
@@ -697,7 +698,7 @@ void NetServer::On_Proof(Client &c, const NetFrame &f)
         if (!blocked)
             Count_Failure(c);
         c.state = Login::Hello;
-        Send_Code(c, NF_MSG_LOGIN_FAILED);
+        Send_Login_Failed(c, wait);
         if (++c.failures >= Config.loginAttempts)
             enet_peer_disconnect_later(c.peer, 0);
         return;
@@ -762,19 +763,30 @@ std::string NetServer::Pair_Of(const Client &c)
 
 // A try waits for its pair's count, and, unless the pair has logged in
 // before, for its address's and its account's.
-bool NetServer::Login_Blocked(const Client &c)
+int64_t NetServer::Login_Blocked(const Client &c)
 {
     const int64_t now = Now();
     const auto waits = [now](const std::unordered_map<std::string, Guesses> &table, const std::string &key) {
         auto it = table.find(key);
-        return it != table.end() && now < it->second.blockedUntil;
+        return it != table.end() && now < it->second.blockedUntil ? it->second.blockedUntil - now : int64_t(0);
     };
     const std::string pair = Pair_Of(c);
-    if (waits(PairGuesses, pair))
-        return true;
-    if (KnownPairs.count(pair))
-        return false;
-    return waits(AddressGuesses, Address_Of(c)) || waits(AccountGuesses, c.user);
+    const int64_t own = waits(PairGuesses, pair);
+    if (own > 0 || KnownPairs.count(pair))
+        return own;
+    return std::max(waits(AddressGuesses, Address_Of(c)), waits(AccountGuesses, c.user));
+}
+
+// A slowed try hears how long to wait (whole seconds, rounded up), so that
+// a right password is not taken for a wrong one.
+void NetServer::Send_Login_Failed(Client &c, int64_t waitMs)
+{
+    NetFrame out = Frame_Lobby(NF_MSG_LOGIN_FAILED);
+    if (waitMs > 0) {
+        BodyWriter w(out);
+        w.U32(static_cast<uint32_t>((waitMs + 999) / 1000));
+    }
+    Send(c, out);
 }
 
 // Each failure past a count's free tries makes the next try wait twice as
@@ -848,7 +860,7 @@ void NetServer::Upgrade_Account(const Client &c, const uint8_t *clientKey, const
     memcpy(a.salt, c.upgradeSalt, NF_SALT_BYTES);
     a.iterations = Config.iterations;
     Account_Upgrade_Key(clientKey, c.nonce, masked, a.storedKey);
-    if (Accounts.Put(a))
+    if (Accounts.Replace(c.account, a))
         mt7_log(MT7_LOG_INFO, "mt7netd: the entry of %s now takes %u rounds (it took %u)", c.user.c_str(),
                 a.iterations, c.account.iterations);
 }
@@ -976,6 +988,18 @@ void NetServer::On_Create_Game(Client &c, const NetFrame &f)
         Send(c, refused);
         return;
     }
+    // A name to tell the game by in the list, and a password one can type.
+    const char *wrong = Text_Blank(name)               ? "a blank game name"
+                        : Game_Named(name)             ? "a game name that another game has"
+                        : !Text_Password_Typeable(password) ? "control characters in a game password"
+                                                            : nullptr;
+    if (wrong) {
+        Drop(c, wrong, f.code);
+        NetFrame refused = Frame_Lobby(NF_MSG_JOIN_RESULT);
+        BodyWriter(refused).U8(NF_REFUSED);
+        Send(c, refused);
+        return;
+    }
     Game g;
     g.id = NextGame++;
     g.name = name;
@@ -990,6 +1014,14 @@ void NetServer::On_Create_Game(Client &c, const NetFrame &f)
     BodyWriter(result).U8(NF_OK);
     Send(c, result);
     Enter_Session(c, g.id);
+}
+
+bool NetServer::Game_Named(const char *name) const
+{
+    for (const auto &e : Games)
+        if (e.second.name == name)
+            return true;
+    return false;
 }
 
 void NetServer::On_Join_Game(Client &c, const NetFrame &f)
@@ -1238,6 +1270,11 @@ void NetServer::On_Chat(Client &c, const NetFrame &f)
     // direction control turn his name round; the line is UTF-8.
     if (!Text_Chat_Printable(text)) {
         Drop(c, "control characters or ill-formed UTF-8 in a chat line", f.code);
+        Refuse(c, f.code);
+        return;
+    }
+    if (Text_Blank(text)) {
+        Drop(c, "an empty or blank chat line", f.code);
         Refuse(c, f.code);
         return;
     }

@@ -192,7 +192,10 @@ private:
     void Pose_As_Known(Client &c);
     void On_Proof(Client &c, const NetFrame &f);
     void Upgrade_Account(const Client &c, const uint8_t *clientKey, const uint8_t *masked);
-    bool Login_Blocked(const Client &c);
+    // The milliseconds a try must still wait; 0 when it may be checked.
+    int64_t Login_Blocked(const Client &c);
+    // A refused login, with the seconds to wait when it was slowed.
+    void Send_Login_Failed(Client &c, int64_t waitMs);
     void Count_Failure(const Client &c);
     void Count_Success(const Client &c);
     Guesses &Guesses_Of(std::unordered_map<std::string, Guesses> &table, const std::string &key);
@@ -207,6 +210,7 @@ private:
 
     // Sessions.
     void On_Join_Lobby(Client &c);
+    bool Game_Named(const char *name) const;
     void On_Create_Game(Client &c, const NetFrame &f);
     void On_Join_Game(Client &c, const NetFrame &f);
     void Enter_Session(Client &c, uint32_t session);

@@ -25,6 +25,7 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/net_raw_client.h"
 #include "tests/support/net_session.h"
+#include "tests/support/silent_server.h"
 
 namespace {
 
@@ -111,9 +112,9 @@ protected:
     // UI passes until `done`, within a deadline (the server answers from
     // its own thread).
     template <class F>
-    bool PassUntil(F done)
+    bool PassUntil(F done, int seconds = 10)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (std::chrono::steady_clock::now() < end) {
             ui->Idle(nullptr);
             ui->HandleActions();
@@ -303,6 +304,72 @@ TEST_F(ConnectionWindows, LoginOnOurServerLeadsToPlayerSelection)
     EXPECT_FALSE(second->FindControl(ServerSelectWindow::kCancel)->IsDisabled());
 }
 
+// A right password tried while failed logins slow the account is told so,
+// with the wait, not taken for a wrong one.
+TEST_F(ConnectionWindows, ARightPasswordWhileSlowedIsToldTheWait)
+{
+    NetServer::Settings settings;
+    settings.guessFreeTries = 0;
+    settings.guessDelayMs = 60000;
+    Net_Test_Server server(kPilot, settings);
+    ASSERT_TRUE(server.Started);
+    g_netfunc->Servers() = {NETFunc::Server("127.0.0.1", server.Port())};
+    Press(first, ConnectionSelectWindow::kOk);
+    ASSERT_TRUE(PassUntil([&] { return NETFunc::GetStatus() == NF_STATUS_SERVER_CHOSEN; }));
+    Log_Capture log;
+    Type(ServerSelectWindow::kUser, "pilot");
+    // The first failure starts the wait; then the right password is told it.
+    for (const char *password : {"wrong-pw", "right-pw"}) {
+        SCOPED_TRACE(password);
+        Type(ServerSelectWindow::kPassword, password);
+        Press(second, ServerSelectWindow::kOk);
+        const char *told = password[0] == 'r' ? "his login must wait" : "his login was refused";
+        ASSERT_TRUE(PassUntil([&] { return log.Contains(told); }));
+        ASSERT_NE(ServerSelectWindow::MessageDialog(), nullptr);
+        ovu_Control *notice = ServerSelectWindow::MessageDialog()->FindControl(DialogBoxWindow::kDescription);
+        if (password[0] == 'r') {
+            ASSERT_NE(notice, nullptr);
+            EXPECT_STREQ(notice->GetText(), "Slowed. Try again in 60 s.");
+        }
+        ovu_Control *ok = ServerSelectWindow::MessageDialog()->Button(0);
+        ASSERT_NE(ok, nullptr);
+        ok->GetAction()->Execute(ok, 3, 0);
+        ui->HandleActions();
+    }
+    EXPECT_TRUE(log.Contains("his login must wait 60 s"));
+    EXPECT_EQ(Screen(), 1u);
+}
+
+// Log in on a server that does not answer: the player sees at once that it
+// is connecting, and then that the server does not answer.
+TEST_F(ConnectionWindows, LogInShowsItIsConnectingUntilTheSilenceIsTold)
+{
+    Silent_Server silent;
+    ASSERT_NE(silent.Port, 0);
+    g_netfunc->Servers() = {NETFunc::Server("127.0.0.1", silent.Port)};
+    Press(first, ConnectionSelectWindow::kOk);
+    ASSERT_TRUE(PassUntil([&] { return Screen() == 1u && second->SelectedServer(); }));
+    Log_Capture log;
+    Type(ServerSelectWindow::kUser, "pilot");
+    Type(ServerSelectWindow::kPassword, "right-pw");
+    Press(second, ServerSelectWindow::kOk);
+    ASSERT_TRUE(Showing(ServerSelectWindow::MessageDialog()));
+    ovu_Control *notice = ServerSelectWindow::MessageDialog()->FindControl(DialogBoxWindow::kDescription);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_STREQ(notice->GetText(), "Connecting");
+    // The library gives a silent server up within its connection time-out.
+    ASSERT_TRUE(PassUntil([&] { return log.Contains("did not answer"); }, 40));
+    ASSERT_TRUE(Showing(ServerSelectWindow::MessageDialog()));
+    notice = ServerSelectWindow::MessageDialog()->FindControl(DialogBoxWindow::kDescription);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_STREQ(notice->GetText(), "Silent");
+    EXPECT_FALSE(second->FindControl(ServerSelectWindow::kOk)->IsDisabled());
+    ovu_Control *ok = ServerSelectWindow::MessageDialog()->Button(0);
+    ASSERT_NE(ok, nullptr);
+    ok->GetAction()->Execute(ok, 3, 0);
+    ui->HandleActions();   // deletes the closed message
+}
+
 // A server that takes nobody more: the player is told, and stays at the
 // server window to choose again.
 TEST_F(ConnectionWindows, AFullServerIsToldToThePlayer)
@@ -324,9 +391,8 @@ TEST_F(ConnectionWindows, AFullServerIsToldToThePlayer)
     Type(ServerSelectWindow::kUser, "pilot");
     Type(ServerSelectWindow::kPassword, "right-pw");
     Press(second, ServerSelectWindow::kOk);
-    ASSERT_TRUE(PassUntil([&] { return ServerSelectWindow::MessageDialog() != nullptr; }));
+    ASSERT_TRUE(PassUntil([&] { return log.Contains("the player is told the server is full"); }));
     EXPECT_TRUE(Showing(ServerSelectWindow::MessageDialog()));
-    EXPECT_TRUE(log.Contains("the player is told the server is full"));
     EXPECT_FALSE(log.Contains("his login was refused"));
     EXPECT_EQ(Screen(), 1u);
     EXPECT_EQ(NETFunc::GetStatus(), NF_STATUS_CHOOSE_SERVER);
