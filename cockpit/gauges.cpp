@@ -16,10 +16,6 @@ constexpr double GA_KMH = 3.6;
 constexpr int GA_RIGHT_MARGIN = 12;
 constexpr int GA_ROW = 16, GA_GAP = 8;
 constexpr uint32_t GA_SHADE_ALPHA = 64;
-// The weapon list's green letters are edged in black, one pixel round, so
-// that they read over a bright sky as over the ground.
-constexpr uint32_t GA_OUTLINE_RGB = 0x000000u;
-constexpr int GA_OUTLINE_OFFSETS[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
 constexpr uint32_t GA_JUMP_JET_PERKS = 3u << 24;
 constexpr double GA_GAUGE_HEIGHT = 80;
 constexpr float GA_STEALTH_QUIET = 0.4f, GA_STEALTH_SILENT = 0.25f;
@@ -127,30 +123,21 @@ CWeaponDisplay::CWeaponDisplay(Entity_Class *owner_, const char *meshName, CFont
     labelPos[1] = h - 1 - 64;
 }
 
-// The dark edge first, then the letters over it: both in the font's one
-// batch, drawn in the order given.
-void CWeaponDisplay::Outlined_Text(Camera_Class &camera, double x, double y, const char *text)
-{
-    const uint32_t color = GetInstrumentColor();
-    const uint32_t edge = GA_With_Alpha(GA_OUTLINE_RGB, color);
-    for (const auto &o : GA_OUTLINE_OFFSETS)
-        font->TextDisplay(camera, static_cast<unsigned>(std::max(0.0, x + o[0])),
-                          static_cast<unsigned>(std::max(0.0, y + o[1])), edge, GA_TEXT_SIZE, "%s", text);
-    font->TextDisplay(camera, static_cast<unsigned>(std::max(0.0, x)), static_cast<unsigned>(std::max(0.0, y)), color,
-                      GA_TEXT_SIZE, "%s", text);
-}
-
 void CWeaponDisplay::Row(Camera_Class &camera, int slot, double r, bool framed)
 {
     CWeapon *weapon = owner->GetWeapon(slot);
     if (!weapon)
         return;
     const double x = screenPos[0], y = screenPos[1];
+    const uint32_t color = GetInstrumentColor();
     const char *name = weapon->IsDamaged() ? "----" : weapon->GetDisplayName();
-    Outlined_Text(camera, x, y + r, name ? name : "");
+    font->TextDisplay(camera, static_cast<unsigned>(x), static_cast<unsigned>(std::max(0.0, y + r)), color,
+                      GA_TEXT_SIZE, "%s", name ? name : "");
     char ammo[16];
     snprintf(ammo, sizeof ammo, "%i", weapon->GetAmmoLeft());
-    Outlined_Text(camera, width - GA_RIGHT_MARGIN - font->GetTextSizeX(ammo, GA_TEXT_SIZE), y + r, ammo);
+    const double ax = width - GA_RIGHT_MARGIN - font->GetTextSizeX(ammo, GA_TEXT_SIZE);
+    font->TextDisplay(camera, static_cast<unsigned>(std::max(0.0, ax)), static_cast<unsigned>(std::max(0.0, y + r)),
+                      color, GA_TEXT_SIZE, "%s", ammo);
     if (framed) {
         Vector_3D_Class a(x - 2, y + r - 12, 1), b(x + 90, y + r + 4, 1);
         Display_2D_EmptyBox(camera, a, b);

@@ -341,8 +341,6 @@ public:
 
 private:
     void Row(Camera_Class &camera, int slot, double r, bool framed);
-    // A line of the list's text at (x, y), edged in black.
-    void Outlined_Text(Camera_Class &camera, double x, double y, const char *text);
 
     Entity_Class *owner;
 };

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -226,21 +225,6 @@ protected:
     CFireControl *Control = nullptr;
     CSensorControl *Panel = nullptr;
 };
-
-// Relative luminance of a screen colour (sRGB), and the contrast of two.
-double Luminance(const Rgb &c)
-{
-    auto linear = [](int v) {
-        const double s = v / 255.0;
-        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
-}
-double Contrast(const Rgb &a, const Rgb &b)
-{
-    const double la = Luminance(a), lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 TEST_P(Hud_Draw_Test, NorthHasItsTallTickMidTape)
 {
@@ -530,23 +514,6 @@ TEST_P(Hud_Draw_Test, AnObjectiveEndsShortOfItsStatusLabel)
     EXPECT_GT(Count(Region{first.fromX, labelLeft, row + step / 3, row + 2 * step}, lit), 20) << "the rest below";
     delete console;
     UserHudStrings[53] = saved;
-}
-
-// The weapon list over a bright sky: its green letters, edged dark, stand
-// out from the sky round them (a contrast of 3 to 1 at least).
-TEST_P(Hud_Draw_Test, TheWeaponListReadsOverABrightSky)
-{
-    const int w = GetParam().width;
-    const Region name{w - 100, w - 60, 34, 50};
-    for (const Rgb &sky : {Rgb{170, 200, 240}, Rgb{235, 240, 245}}) {
-        Frame(sky);
-        const Rgb beside = Pixel(w - 50, 40);   // between the name and the rounds
-        double best = 0;
-        for (int y = name.fromY; y < name.toY; ++y)
-            for (int x = name.fromX; x < name.toX; ++x)
-                best = std::max(best, Contrast(Pixel(x, y), beside));
-        EXPECT_GE(best, 3.0) << "sky " << sky.r << "," << sky.g << "," << sky.b;
-    }
 }
 
 // The radar's "PASSIVE" and range lines stand right of its ring: none of
