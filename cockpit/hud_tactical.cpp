@@ -344,11 +344,13 @@ bool CHudTactical::CommMenuSetup()
         Entity_Class *unit = m.alpha ? squad->GetAlphaSquadMate(m.slot) : squad->GetBravoSquadMate(m.slot);
         if (hud_tactical_item_struct *item = menu->items[m.key]) {
             item->enabled = unit != nullptr;
-            if (!namesSet) {
-                const char *name =
-                    unit ? (m.alpha ? squad->GetAlphaSquadMateName(m.slot) : squad->GetBravoSquadMateName(m.slot))
-                         : nullptr;
-                ChangeMenuItemText(MENU_COMM, m.key, name ? name : "NA");
+            // A squadmate's row takes his name; an empty slot keeps the
+            // layout's own label ("Alpha 2"), dimmed as the item is off,
+            // which tells the player more than a bare "NA".
+            if (!namesSet && unit) {
+                const char *name = m.alpha ? squad->GetAlphaSquadMateName(m.slot) : squad->GetBravoSquadMateName(m.slot);
+                if (name)
+                    ChangeMenuItemText(MENU_COMM, m.key, name);
             }
         }
         any = any || unit;

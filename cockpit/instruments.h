@@ -210,6 +210,15 @@ struct compass_checkpoint_struct {
     float radius = 16.0f;
 };
 
+// One mark of the heading tape at `degrees` (any number of turns either way):
+// the HUD text of its cardinal letter (0: none) and the half-height of its
+// tick (0: none).
+struct Compass_Tape_Mark {
+    int text;
+    int tick;
+};
+Compass_Tape_Mark Compass_Mark_At(double degrees);
+
 // The heading tape with up to MAX_CHECK_POINTS (26) checkpoints. The table is
 // made on first use; reaching a checkpoint (the player's unit or a squadmate
 // within its radius, tested every 3 seconds) raises its script state once.
@@ -658,9 +667,11 @@ private:
     void Draw_Model(Camera_Class &camera);
     void Draw_Part(Hierarchy_Object_Class *part, Matrix_3D_Class frame, Camera_Class &camera, bool scale, int depth);
     void Draw_Disc(Camera_Class &camera);
+    void Draw_Detected(Camera_Class &camera, uint32_t red);
     void Draw_Contacts(Matrix_3D_Class &m, Camera_Class &camera);
     void Draw_Stealth_Meter(Camera_Class &camera);
     void Draw_Texts(Camera_Class &camera);
+    void Draw_Mode_Lines(Camera_Class &camera, uint32_t color);
     bool Owner_Is_Player() const;
 
     CSensor *sensors[RADAR_MAX_SENSORS] = {};

@@ -289,6 +289,9 @@ void B_ReleaseFX(Script_Args &a, MT7_CONSTANT *)
 
 // ---- messages, the AI's switch and the log ---------------------------------------------
 
+// The text goes through "%s", never as the format itself: a mission's or
+// the text table's per cent sign would otherwise make the console read
+// arguments that were never passed.
 void Notify(const char *text)
 {
     if (Global_Console && text)
