@@ -8,6 +8,7 @@
 
 #include "aisystem/brain/brain.h"
 #include "cockpit/console.h"
+#include "cockpit/instruments.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/configuration.h"
@@ -413,7 +414,7 @@ void Network_Class::Update(CTerrain &terrain_, double frameTime_)
         SendStarted(0);
     if (playStartTime < 0)
         CountTraffic(now);
-    UpdateLockWarning();
+    HoldUntilPlayersCome();
 
     if (lastFrameTime != 0 && now > lastFrameTime) {
         const double rate = 1.0 / (now - lastFrameTime);
@@ -450,6 +451,25 @@ void Network_Class::Update(CTerrain &terrain_, double frameTime_)
     UploadChangedStatsAfterTheEnd();
     if (netAPI)
         netAPI->FlushNetwork();
+    UpdateLockWarning();
+}
+
+// The world's frame runs this before its units: a guided missile that flies
+// at the player raises the same warning again in its own step, so the
+// warning stays up for it too.
+void Network_Class::UpdateLockWarning()
+{
+    Entity_Class *local = LocalUnit();
+    if (!local)
+        return;
+    local->Game_Flags &= ~UNIT_FLAG_MISSILE_WARNING;
+    if (local->StillRespawing())
+        return;
+    for (net_PlayerRecord &record : playerList)
+        if (record.unit && record.unit->IsUserLocked() && record.unit->IsAlive()) {
+            local->Game_Flags |= UNIT_FLAG_MISSILE_WARNING;
+            return;
+        }
 }
 
 namespace {

@@ -435,6 +435,11 @@ private:
     // True when a send tick falls due (statistics on every sixth).
     bool Tick(double now);
     void UpdateRemoteUnits();
+    // Holds the local unit and shows the waiting message until a player of
+    // another side is heard from, in the game types that wait for one.
+    void HoldUntilPlayersCome();
+    // Raises the local unit's warning while an enemy player holds a lock
+    // on it.
     void UpdateLockWarning();
     void SendLeave();
     void UploadStats(bool final);

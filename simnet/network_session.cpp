@@ -524,7 +524,7 @@ bool Network_Class::ProcessWorldStatusPacket(packet *p)
     return true;
 }
 
-void Network_Class::UpdateLockWarning()
+void Network_Class::HoldUntilPlayersCome()
 {
     if (!showWaitMessage)
         return;

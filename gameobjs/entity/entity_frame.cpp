@@ -33,8 +33,6 @@ constexpr float SLEEP_CHECK_PERIOD = 2.0f;
 constexpr double DEAD_THREAT = -1e30;
 // Spinning parts are made turning at this many radians per second.
 constexpr float MOVING_PART_SPIN = 0.75f;
-// The bit of the flag word that says a guided missile has locked on.
-constexpr uint32_t ENTITY_FLAG_MISSILE_LOCK = 1u << 21;
 constexpr float TWO_PI = 6.2831855f;
 constexpr double ENTITY_FRAME_HALF_PI = 1.570796325;
 // Below this a move toward a point has no direction.
@@ -134,9 +132,6 @@ bool Entity_Class::CheckForSleepState()
 
 void Entity_Class::Simulate(double dt)
 {
-    // A guided missile that still holds its lock on the unit sets the bit
-    // again in its own step.
-    Game_Flags &= ~ENTITY_FLAG_MISSILE_LOCK;
     Sleep(CheckForSleepState());
     if (sleeping)
         return;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "cockpit/instruments.h"
 #include "dynamics/particles.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/weapons/bullet.h"
@@ -522,7 +523,7 @@ TEST_F(Projectiles, AGuidedMissileWithAJammedOrNoLauncherFliesStraight)
     EXPECT_EQ(m->GetVelocity().z, -50.0);
     EXPECT_NEAR(m->Transform.p[0], 500.0, 1e-9);
     EXPECT_NEAR(m->Transform.p[2], 495.0, 1e-9);
-    EXPECT_EQ(target->Game_Flags & (1u << 21), 0u);
+    EXPECT_EQ(target->Game_Flags & UNIT_FLAG_MISSILE_WARNING, 0u) << "no lock, no warning";
 }
 
 // --- Grenades --------------------------------------------------------------------
