@@ -547,11 +547,16 @@ void Network_Class::SendStateTo(Entity_Class *player, packet *buffer, bool fired
     local->CreateDataPacket(buffer, now, fired, local->GetNumberFiring(), player->GetPacketInterval());
     Mark_Firing(*buffer, local, fired);
     MergeDataWithAim(buffer, *aimPacket);
-    for (int i = 0; i < 3; ++i)
-        Packet_Put_U8(*buffer, LIVES_OFFSET + i, static_cast<uint8_t>(lives[i]));
+    PutLives(*buffer);
     player->SetLastPacketTime(now);
     SendPacketToPlayer(buffer, player->GetNetworkId(), reliable);
     player->SetNeedToFire(false);
+}
+
+void Network_Class::PutLives(packet &p) const
+{
+    for (int i = 0; i < 3; ++i)
+        Packet_Put_U8(p, LIVES_OFFSET + i, static_cast<uint8_t>(lives[i]));
 }
 
 void Network_Class::SendComputerUnitState(Entity_Class *unit, bool reliable, double now)
@@ -562,6 +567,10 @@ void Network_Class::SendComputerUnitState(Entity_Class *unit, bool reliable, dou
     // computer unit carries only its own, never the player's.
     if (aimPacket && Aim_Is_Of(*aimPacket, unit))
         MergeDataWithAim(outPacket, *aimPacket);
+    // A client takes the side games' lives from every walker state the host
+    // sends, its computer walkers' as its player's.
+    if (Packet_Type(*outPacket) == Packet_Kind_Value('B', 'G'))
+        PutLives(*outPacket);
     SendPacketToAll(outPacket, reliable);
 }
 

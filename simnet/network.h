@@ -446,6 +446,8 @@ private:
     void UploadChangedStatsAfterTheEnd();
     // The local unit's state to one player; its packet time noted.
     void SendStateTo(Entity_Class *player, packet *buffer, bool fired, bool reliable, double now);
+    // The three lives counters into a walker's state packet.
+    void PutLives(packet &p) const;
     // A computer unit's state to all players.
     void SendComputerUnitState(Entity_Class *unit, bool reliable, double now);
     // Once the game has ended here: the state of each unit this machine

@@ -307,6 +307,10 @@ bool Network_Class::ProcessOrderPacket(packet *p)
     // executor take the point's bytes for a unit.
     if (type == ORDER_MOVETO)
         order->flags = (order->flags & ~ORDER_FLAG_UNIT) | ORDER_FLAG_POINT;
+    // A stance order travels without the speed it sets: the unit keeps the
+    // share of its top speed it moves at, so the stance never stops a move.
+    if (type == ORDER_POSITION && unit->GetBrain())
+        order->params[1].d = unit->GetBrain()->speed_factor;
     if (unit->GetControllerId() == myNetworkId) {
         unit->AddOrder(order);
         unit->SetNetworkOrder(order);

@@ -612,6 +612,32 @@ TEST_F(NetworkOrders, APathOrdersNameMustBeAPlainNameEndingInThePacket)
     patrol->Release();
 }
 
+// A unit with a brain moving at a share of its top speed.
+class Moving_Unit : public Entity_Class {
+public:
+    explicit Moving_Unit(float speed) : Entity_Class(false)
+    {
+        brain = new CBrainContext;
+        brain->speed_factor = speed;
+    }
+};
+
+// A stance order travels with its stance alone: the unit that takes it
+// keeps the speed it moves at (a share of 0 would stop its path moves).
+TEST_F(NetworkOrders, AStanceOrderKeepsTheSpeedTheUnitMovesAt)
+{
+    Entity_Class *walker = new Moving_Unit(0.6f);
+    walker->ForceObjectId(0x0125);
+    walker->SetSide(1);
+    walker->SetControllerId(0);   // this machine's id
+    made.push_back(walker);
+    EXPECT_TRUE(net->ProcessPacket(Order(0x0125, ORDER_POSITION, 0, Le32(5), 0)));
+    COrder *order = walker->GetNetworkOrder();
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->params[0].i, 5);
+    EXPECT_FLOAT_EQ(static_cast<float>(order->params[1].d), 0.6f);
+}
+
 TEST_F(NetworkOrders, SquadCommandsAreSpelledFromTheSquadTexts)
 {
     dir.write("objects/netsquad.txt", "Hold\nMove to\nAttack\nRegroup\nA\nB\nC\nD\nDefend\nE\nthe unknown\n");
