@@ -349,7 +349,7 @@ private:
             out.AddToDebugString("sc=%s\n", unit->GetScript()->scriptName);
         else
             out.AddToDebugString("\n");
-        out.AddToDebugString("sens:%d act:%d esc:%d\n", c->sensors_active ? 1 : 0, c->active, c->escaping);
+        out.AddToDebugString("sens:%d act:%d esc:%d\n", Active_Radar_On(unit) ? 1 : 0, c->active, c->escaping);
         if (c->focus_unit)
             out.AddToDebugString("fu: d=%3.2f fir,fwir=%d %d v,wv=%d %d ", c->focus_distance, Bit(c->focus_bits, 0),
                                  Bit(c->focus_bits, 1), Bit(c->focus_bits, 2), Bit(c->focus_bits, 3));
@@ -504,18 +504,20 @@ private:
         }
     }
 
-    // The other players of a network game. The link keeps one latency
-    // and one send interval for all of them.
+    // The other players of a network game, each with the lag and the send
+    // interval the session keeps for him.
     void Latency()
     {
         Network_Class *net = World ? World->GetNetwork() : nullptr;
         if (!net)
             return;
-        const float interval = net->GetPacketInterval();
-        for (const net_PlayerRecord &p : net->GetPlayerList())
-            if (p.active && p.unit && p.unit != Global_User_Entity)
-                out.AddToDebugString("%s: Latency = %f, rate = %f\n", Name_Of(p.unit), net->GetAvgLatency(),
-                                     interval > 0 ? 1.0f / interval : 0.0f);
+        for (const net_PlayerRecord &p : net->GetPlayerList()) {
+            if (!p.active || !p.unit || p.unit == Global_User_Entity)
+                continue;
+            const float interval = p.unit->GetPacketInterval();
+            out.AddToDebugString("%s: Latency = %f, rate = %f\n", Name_Of(p.unit), p.unit->GetLagTime() * 1000.0f,
+                                 interval > 0 ? 1.0f / interval : 0.0f);
+        }
     }
 
     CBrain_Manager_Class &out;
