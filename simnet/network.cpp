@@ -8,7 +8,6 @@
 
 #include "aisystem/brain/brain.h"
 #include "cockpit/console.h"
-#include "cockpit/instruments.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/configuration.h"

@@ -29,7 +29,6 @@ unsigned char ping_display = 0;
 
 namespace {
 
-constexpr uint32_t OBJ_FLAG_INVINCIBLE = OBJ_FLAG_15;
 constexpr float END_MISSION_DELAY = 4.0f;
 constexpr unsigned DEBUG_X = 300, DEBUG_Y = 300;
 constexpr float DEBUG_SCALE = 0.7f;
@@ -230,8 +229,8 @@ void set_target_invincible(int, char *)
     if (!unit)
         return;
     uint32_t &flags = *unit->GetGameFlags();
-    const bool was = (flags & OBJ_FLAG_INVINCIBLE) != 0;
-    flags ^= OBJ_FLAG_INVINCIBLE;
+    const bool was = (flags & OBJ_FLAG_NO_DAMAGE) != 0;
+    flags ^= OBJ_FLAG_NO_DAMAGE;
     Notice(was ? "Current Target not INVINCIBLE" : "Current Target Invincible");
 }
 

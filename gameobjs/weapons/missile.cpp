@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "cockpit/instruments.h"
 #include "dynamics/particles.h"
 #include "dynamics/rigid_body.h"
 #include "gameobjs/entity/entity.h"

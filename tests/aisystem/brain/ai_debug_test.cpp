@@ -79,10 +79,10 @@ TEST_F(Ai_Debug, SetCamtiTwiceRestoresTheUnitsVulnerability)
     AI_Debug_Set_Current_Unit(unit);
     char none[] = "";
     set_target_invincible(0, none);
-    EXPECT_NE(*unit->GetGameFlags() & OBJ_FLAG_15, 0u);
+    EXPECT_NE(*unit->GetGameFlags() & OBJ_FLAG_NO_DAMAGE, 0u);
     EXPECT_EQ(Notify(), "Current Target Invincible");
     set_target_invincible(0, none);
-    EXPECT_EQ(*unit->GetGameFlags() & OBJ_FLAG_15, 0u);
+    EXPECT_EQ(*unit->GetGameFlags() & OBJ_FLAG_NO_DAMAGE, 0u);
     EXPECT_EQ(Notify(), "Current Target not INVINCIBLE");
 }
 

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <vector>
 
-#include "cockpit/instruments.h"
 #include "dynamics/particles.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/weapons/bullet.h"
