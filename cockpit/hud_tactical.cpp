@@ -443,7 +443,8 @@ int CHudTactical::DefendMenu(int key)
 
 // Key k takes entry k-1 of the menu's target table with its mode. In single
 // play a missing target keeps the menu; a network game sends the order
-// without a target for mode 3, or with the target's network id.
+// without a target for mode 3, or with the target's object id (computer
+// units have no network id of their own).
 int CHudTactical::Target_Order(const Target_Menu &menu, int key)
 {
     if (key < 1 || key > menu.keys)
@@ -462,7 +463,7 @@ int CHudTactical::Target_Order(const Target_Menu &menu, int key)
     if (mode == 3)
         Network_Order(menu.commandAll, 0);
     else if (target)
-        Network_Order(menu.commandTarget, static_cast<unsigned short>(target->GetNetworkId()));
+        Network_Order(menu.commandTarget, static_cast<unsigned short>(target->GetObjectId()));
     return MENU_CLOSE;
 }
 

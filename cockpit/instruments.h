@@ -189,13 +189,6 @@ void Reset_Hud_State();
 
 // Compass slots that show the capture flags of the player's unit.
 constexpr int COMPASS_FLAG_SLOT_1 = 24, COMPASS_FLAG_SLOT_2 = 25;
-// The unit's missile warning, raised from the network aim data and cleared
-// by guided missiles when they end (in Game_Flags).
-constexpr uint32_t UNIT_FLAG_MISSILE_WARNING = 1u << 19;
-// The targeted mark: the player's target, shown white on the tactical
-// colouring (in Game_Flags).
-constexpr uint32_t UNIT_FLAG_TARGETED = 1u << 18;
-
 struct Checkpoint_Block;
 
 // One navigation checkpoint of the compass.
@@ -470,9 +463,6 @@ enum {
     RADAR_FLAG_MAGNETIC = 4,
     RADAR_FLAG_ULTRASONIC = 8
 };
-constexpr uint32_t UNIT_FLAG_ACTIVE_RADAR = 1u << 20;   // in Game_Flags
-constexpr uint32_t DETECTION_ECM_ON = 1u << 15;         // in Render_Flags
-constexpr uint32_t DETECTION_COUNTERS_MASK = 0xFFFu;    // in Render_Flags
 constexpr int DETECTION_COUNTER_FULL = 15;
 constexpr int DETECTION_SIDE_COUNT = 3;   // sides 0..2 have a counter and a bit
 

@@ -77,9 +77,6 @@ enum {
 const int WORLD_FACTORY_NAME_SIZE = 128;
 // The one step a free rigid body takes as it is placed, seconds.
 const double RIGID_BODY_SETTLE_STEP = 0.01;
-// Marks the units a big object was split into: the object's no-damage
-// bit, so that hits leave its parts standing.
-const uint32_t BIG_OBJECT_PART_FLAG = OBJ_FLAG_15;
 const double DEGREES_TO_RADIANS = 0.01745329;
 
 // Every kind is built: a vehicle, a plain unit, a piece of scenery, a
@@ -487,7 +484,7 @@ Entity_Class *CWorld::Split_Big_Object(Entity_Class *big)
         Entity_Class *piece = new Entity_Class(parts[i], false);
         piece->SetLifePoints(points);
         piece->SetMaxLifePoints(points);
-        piece->Game_Flags |= BIG_OBJECT_PART_FLAG;
+        piece->Game_Flags |= OBJ_FLAG_NO_DAMAGE;
         if (!first) {
             first = piece;
             piece->SetParticleEffect(big->GetParticleEffect());

@@ -17,6 +17,7 @@
 #include "cockpit/instruments.h"
 #include "cockpit/reticles.h"
 #include "gameobjs/entity/entity.h"
+#include "gameobjs/weapons/missile.h"
 #include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/world.h"
 #include "models/texture.h"
@@ -81,9 +82,9 @@ public:
 
 // The HUD texts the instruments show, ours for the test.
 struct Hud_Texts {
-    static constexpr int ENTRIES[] = {0, 4, 13, 18, 20, 21, 29, 49};
+    static constexpr int ENTRIES[] = {0, 4, 13, 17, 18, 20, 21, 29, 49};
     char *saved[sizeof ENTRIES / sizeof ENTRIES[0]] = {};
-    char texts[sizeof ENTRIES / sizeof ENTRIES[0]][16] = {"DETECTED", "PASSIVE", "GROUND", "UNKNOWN",
+    char texts[sizeof ENTRIES / sizeof ENTRIES[0]][16] = {"DETECTED", "PASSIVE", "GROUND", "WARNING", "UNKNOWN",
                                                           "SPEED",    "RANGE",   "ARMOR",  "N"};
     Hud_Texts()
     {
@@ -567,6 +568,30 @@ TEST_P(Hud_Draw_Test, TheDetectedWordStandsInsideItsFrame)
     EXPECT_EQ(Count(Region{left + 1, left + 2, inside.fromY, inside.toY}, Bright_Red), 0) << "touches the left";
     EXPECT_EQ(Count(Region{right - 1, right, inside.fromY, inside.toY}, Bright_Red), 0) << "touches the right";
     EXPECT_EQ(Count(Region{left, right + 1, top - 8, top}, Bright_Red), 0) << "letters above the frame";
+}
+
+// An enemy's guided missile flies at the player from 30 m ahead: the red
+// WARNING box stands over the armour gauge while it flies, and goes when
+// the missile bursts on him.
+TEST_P(Hud_Draw_Test, AGuidedMissileFlyingAtThePlayerShowsTheWarningUntilItBursts)
+{
+    const int centre = GetParam().width / 2;
+    const Region box{centre - 38, centre + 43, 99, 120};
+    Aim_At_Enemy(true);
+    Frame();
+    EXPECT_EQ(Count(box, Red_Text), 0) << "no warning before the launch";
+
+    CGuidedMissile *missile = new CGuidedMissile(nullptr, nullptr, 10, Target, Player, 2.0);
+    *missile->Get_Transform() = *Target->Get_Transform();
+    missile->Simulate(0.05);
+    Frame();
+    EXPECT_GT(Count(box, Red_Text), 100) << "the frame and its word while the missile flies";
+    EXPECT_GT(Rows(Region{centre - 30, centre + 35, 102, 116}, Red_Text), 5) << "the word inside the frame";
+
+    missile->CollidedWithObject(Player);
+    Frame();
+    EXPECT_EQ(Count(box, Red_Text), 0) << "the warning goes with the missile";
+    missile->Release();
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, Hud_Draw_Test,
