@@ -76,7 +76,7 @@ TEST_P(Last_Seconds, TheDecisionAMomentBeforeTheClockStands)
     const Last_Seconds_Case &c = GetParam();
     // The player stands out the clock unharmed: only the deciding act and
     // the clock may end the mission.
-    *world->GetUserEntity()->GetGameFlags() |= OBJ_FLAG_15;
+    *world->GetUserEntity()->GetGameFlags() |= OBJ_FLAG_NO_DAMAGE;
     for (const char *name : c.early) {
         Entity_Class *unit = Named(name);
         ASSERT_NE(unit, nullptr) << name;
