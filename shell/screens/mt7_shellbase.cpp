@@ -237,13 +237,11 @@ SHELL_ERRCODE mt7_ShellBase::Start()
 
 SHELL_ERRCODE mt7_ShellBase::Shutdown()
 {
-    // The menu's loop sound stops first: the play modes' shut-downs (the
-    // pilot inventory written, the lobby taken down) run in silence.
-    DetachAmbientSound();
-    ShutdownHistoricalSimulationPlay();
     ShutdownSinglePlay();
+    ShutdownHistoricalSimulationPlay();
     ShutdownInstantAction();
     ShutdownMultiPlay();
+    DetachAmbientSound();
     ShutdownLoadScreen();
     destroy_Background();
     destroy_AllWindows();
