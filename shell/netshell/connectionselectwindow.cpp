@@ -28,7 +28,6 @@ const char kNeedUpdateBlock[] = "needupdatedialogboxwindow";
 const char kServerFullBlock[] = "serverfulldialogboxwindow";
 const char kLoginRefusedBlock[] = "loginrefuseddialogboxwindow";
 const char kLoginSlowedBlock[] = "loginsloweddialogboxwindow";
-const char kConnectingBlock[] = "connectingdialogboxwindow";
 const char kTakenOverBlock[] = "takenoverdialogboxwindow";
 const char kConnectionEndedBlock[] = "connectionendeddialogboxwindow";
 const char kServerSilentBlock[] = "serversilentdialogboxwindow";
@@ -311,10 +310,6 @@ void ServerSelectWindow::OKButtonAction::Execute(ovu_Control *, unsigned long ac
     // twice; the menus go on meanwhile.
     ns_EnableControl(window->FindControl(kOk), false);
     window->m_awaitingServer = true;
-    // A server that does not answer takes seconds to be given up: the
-    // player sees that the login is on its way until its answer replaces it.
-    mt7_log(MT7_LOG_INFO, "lobby: the player is told the login is connecting");
-    window->Tell(kConnectingBlock);
     if (NETFunc::GetStatus() == NF_STATUS_SERVER_CHOSEN)
         window->LogInOnceChosen();
 }

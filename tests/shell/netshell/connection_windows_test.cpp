@@ -340,36 +340,6 @@ TEST_F(ConnectionWindows, ARightPasswordWhileSlowedIsToldTheWait)
     EXPECT_EQ(Screen(), 1u);
 }
 
-// Log in on a server that does not answer: the player sees at once that it
-// is connecting, and then that the server does not answer.
-TEST_F(ConnectionWindows, LogInShowsItIsConnectingUntilTheSilenceIsTold)
-{
-    Silent_Server silent;
-    ASSERT_NE(silent.Port, 0);
-    g_netfunc->Servers() = {NETFunc::Server("127.0.0.1", silent.Port)};
-    Press(first, ConnectionSelectWindow::kOk);
-    ASSERT_TRUE(PassUntil([&] { return Screen() == 1u && second->SelectedServer(); }));
-    Log_Capture log;
-    Type(ServerSelectWindow::kUser, "pilot");
-    Type(ServerSelectWindow::kPassword, "right-pw");
-    Press(second, ServerSelectWindow::kOk);
-    ASSERT_TRUE(Showing(ServerSelectWindow::MessageDialog()));
-    ovu_Control *notice = ServerSelectWindow::MessageDialog()->FindControl(DialogBoxWindow::kDescription);
-    ASSERT_NE(notice, nullptr);
-    EXPECT_STREQ(notice->GetText(), "Connecting");
-    // The library gives a silent server up within its connection time-out.
-    ASSERT_TRUE(PassUntil([&] { return log.Contains("did not answer"); }, 40));
-    ASSERT_TRUE(Showing(ServerSelectWindow::MessageDialog()));
-    notice = ServerSelectWindow::MessageDialog()->FindControl(DialogBoxWindow::kDescription);
-    ASSERT_NE(notice, nullptr);
-    EXPECT_STREQ(notice->GetText(), "Silent");
-    EXPECT_FALSE(second->FindControl(ServerSelectWindow::kOk)->IsDisabled());
-    ovu_Control *ok = ServerSelectWindow::MessageDialog()->Button(0);
-    ASSERT_NE(ok, nullptr);
-    ok->GetAction()->Execute(ok, 3, 0);
-    ui->HandleActions();   // deletes the closed message
-}
-
 // A server that takes nobody more: the player is told, and stays at the
 // server window to choose again.
 TEST_F(ConnectionWindows, AFullServerIsToldToThePlayer)
