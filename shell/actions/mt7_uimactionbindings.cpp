@@ -330,7 +330,12 @@ void Capture(mt7_ShellBase *shell, unsigned long action, unsigned long data)
     const bool reticle = BindingsSame(node.command, kReticleX) || BindingsSame(node.command, kReticleY);
     const bool reticleY = BindingsSame(node.command, kReticleY);
     char name[kUimactionbindingsTextSize] = {};
-    bool fromKeys = false, keyboard = false;
+    bool fromKeys = false;
+    // A key takes the pending modifier as its link only while a modifier
+    // is held; the reserved keys are judged on the link they would be
+    // stored with, so a modifier let go before the key does not carry a
+    // reserved key past the check.
+    std::string link;
     switch (action) {
     case MT7_BINDINGS_KEY: {
         const auto *event = reinterpret_cast<const ovu_KeyboardEvent *>(data);
@@ -344,12 +349,13 @@ void Capture(mt7_ShellBase *shell, unsigned long action, unsigned long data)
         }
         const char *key = sdl_GetDirectXKeyName(static_cast<int>(event->key));
         std::snprintf(name, sizeof name, "%s", key ? key : "");
+        if (ModifierHeld())
+            link = s.pendingModifier;
         BindingsConfigNode pair;
-        pair.link = s.pendingModifier.c_str();
+        pair.link = link.c_str();
         pair.control = name;
         if (!name[0] || config->IsReservedBinding(&pair) || reticle)
             return Refuse(shell);
-        keyboard = true;
         break;
     }
     case MT7_BINDINGS_JOYSTICK: {
@@ -412,7 +418,6 @@ void Capture(mt7_ShellBase *shell, unsigned long action, unsigned long data)
     }
     if (!fromKeys)
         config->TranslateKey(name, kUimactionbindingsTextSize - 1);
-    const std::string link = keyboard && ModifierHeld() ? s.pendingModifier : std::string();
     s.pendingModifier.clear();
     Assign(shell, node, name, link.c_str());
     RunBindSwitch(shell, 4);

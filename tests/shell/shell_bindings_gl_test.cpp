@@ -248,6 +248,32 @@ TEST_F(ShellBindings, EditorCapturesKeysMarksConflictsUndoesAndAcceptWritesTheFi
     EXPECT_EQ(ControlOf("Forward"), "8");
 }
 
+// A modifier pressed and let go before a reserved key leaves the key plain:
+// it is refused as the plain key is, and the one held with it still binds.
+TEST_F(ShellBindings, AModifierLetGoBeforeAReservedKeyDoesNotCarryItPastTheRefusal)
+{
+    const std::string forward = LabelOf("Forward");
+    const std::string before = ControlOf("Forward");
+    Arm(forward.c_str());
+    Key(SDLK_LSHIFT);
+    Key(SDLK_1);
+    EXPECT_TRUE(shell->IsWindowShown(EW_DLG_BINDINGS_ERROR));
+    EXPECT_EQ(ControlOf("Forward"), before);
+    ClickControl(EC_DLG_BINDINGS_ERROR_PANE_OK);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowHidden(EW_DLG_BINDINGS_ERROR); }));
+
+    Arm(forward.c_str());
+    SDL_SetModState(KMOD_LSHIFT);
+    PushKey(SDLK_LSHIFT, true);
+    Wait(3);
+    Key(SDLK_1);
+    SDL_SetModState(KMOD_NONE);
+    PushKey(SDLK_LSHIFT, false);
+    Wait(3);
+    EXPECT_FALSE(shell->IsWindowShown(EW_DLG_BINDINGS_ERROR));
+    EXPECT_EQ(Shown(forward.c_str()), LabelOf("SHIFT") + " + 1");
+}
+
 TEST_F(ShellBindings, ClearAllOnPressResetDefaultsClearSelectedAndTheKeysDialog)
 {
     const std::string forward = LabelOf("Forward");
