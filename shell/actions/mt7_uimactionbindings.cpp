@@ -305,6 +305,15 @@ void CheckJoysticks(mt7_ShellBase *shell, const char *name, long kind)
         CheckJoysticks(shell, path);
 }
 
+// Whether the game keeps this control with this link for itself.
+bool IsReserved(const mt7_BindingsConfig *config, const char *link, const char *control)
+{
+    BindingsConfigNode pair;
+    pair.link = link;
+    pair.control = control;
+    return config->IsReservedBinding(&pair);
+}
+
 // Records the change of one binding and stores it, keeping the list's row.
 void Assign(mt7_ShellBase *shell, const BindingsConfigNode &old, const char *control, const char *link)
 {
@@ -351,10 +360,7 @@ void Capture(mt7_ShellBase *shell, unsigned long action, unsigned long data)
         std::snprintf(name, sizeof name, "%s", key ? key : "");
         if (ModifierHeld())
             link = s.pendingModifier;
-        BindingsConfigNode pair;
-        pair.link = link.c_str();
-        pair.control = name;
-        if (!name[0] || config->IsReservedBinding(&pair) || reticle)
+        if (!name[0] || IsReserved(config, link.c_str(), name) || reticle)
             return Refuse(shell);
         break;
     }
@@ -410,6 +416,10 @@ void Capture(mt7_ShellBase *shell, unsigned long action, unsigned long data)
         if (reticleY && !vertical)
             return Refuse(shell);
         if (BindingsSame(node.command, kReticleX) && (!horizontal || vertical))
+            return Refuse(shell);
+        // A key picked from the list comes without a modifier: the plain
+        // keys the game keeps are refused here as when they are pressed.
+        if (IsReserved(config, "", name))
             return Refuse(shell);
         fromKeys = true;
         break;

@@ -274,6 +274,23 @@ TEST_F(ShellBindings, AModifierLetGoBeforeAReservedKeyDoesNotCarryItPastTheRefus
     EXPECT_EQ(Shown(forward.c_str()), LabelOf("SHIFT") + " + 1");
 }
 
+// The keys dialog is no way round it either: a reserved key picked there is
+// refused as the pressed key is.
+TEST_F(ShellBindings, AReservedKeyPickedInTheKeysDialogIsRefused)
+{
+    const std::string forward = LabelOf("Forward");
+    const std::string before = ControlOf("Forward");
+    List()->SelectItem(RowOf(forward.c_str()));
+    Wait(2);
+    ClickControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_BINDINGS_KEYS);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_DLG_BINDINGS_KEYS); }));
+    const long one = RowOf("1", EC_DLG_BINDINGS_KEYS_PANE_LISTBOX);
+    ASSERT_GE(one, 0);
+    List(EC_DLG_BINDINGS_KEYS_PANE_LISTBOX)->SelectItem(one);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_DLG_BINDINGS_ERROR); }));
+    EXPECT_EQ(ControlOf("Forward"), before);
+}
+
 TEST_F(ShellBindings, ClearAllOnPressResetDefaultsClearSelectedAndTheKeysDialog)
 {
     const std::string forward = LabelOf("Forward");
