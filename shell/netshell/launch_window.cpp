@@ -736,18 +736,16 @@ void LaunchWindow::UpdateGears()
     ns_GameSpecs::Gear *gear = ns_GameSpecs::GetGear(Selected(kChassis));
     if (!gear)
         return;
+    // The drop-down keeps one entry selected: the first entry added to the
+    // emptied list becomes the selected one and runs the variant action,
+    // once, as a player's choice would.
     const bool stockOnly = g_gamesetup.GetStockVehiclesOnly();
-    const bool wasEmpty = variants->GetListBox()->NumItems() == 0;
     for (ns_GameSpecs::Variant *variant : gear->m_items) {
         if (!variant || (stockOnly && !variant->stock))
             continue;
         if (AddEntry(kVariant, "launchcreatewindow.variantdropdown.item", variant->name.text) != OVU_ERRCODE_SUCCESS)
             break;
     }
-    // The first entry of an empty list is the selected one, as a player's
-    // choice would make it.
-    if (wasEmpty && variants->GetListBox()->NumItems() > 0)
-        Select(kVariant, 0);
 }
 
 void LaunchWindow::SelectVariantOf(const nf_PlayerSetup &setup)

@@ -17,14 +17,18 @@
 #include <vector>
 
 #include "common/core/ovu_screen.h"
+#include "common/core/ovu_uniqueid.h"
 #include "common/widgets/ovu_dropdown.h"
 #include "host/net/netfunc.h"
+#include "ldl/ovu_ldl.h"
 #include "shell/netshell/chat_box.h"
+#include "shell/netshell/game_catalogue.h"
 #include "shell/netshell/handover.h"
 #include "shell/netshell/launch_window.h"
 #include "shell/netshell/lobby_globals.h"
 #include "shell/netshell/lobby_windows.h"
 #include "shell/netshell/netshell.h"
+#include "shell/screens/mt7_item.h"
 #include "tests/shell/netshell/lobby_fixture.h"
 #include "tests/support/lobby_layout.h"
 #include "tests/support/lobby_records.h"
@@ -686,3 +690,52 @@ TEST_F(LaunchWindowTest, AThreatRecordOfAnotherListOrOutsideTheGameIsIgnored)
 }
 
 }  // namespace
+
+namespace {
+
+// Counts the selections a drop-down's own action is run for, then runs it.
+class CountingAction : public ovu_Action {
+public:
+    explicit CountingAction(ovu_Action *real) : m_real(real) {}
+    ~CountingAction() override { delete m_real; }
+    void Execute(ovu_Control *control, unsigned long action, unsigned long data) override
+    {
+        if (action == 1)
+            ++runs;
+        if (m_real)
+            m_real->Execute(control, action, data);
+    }
+    int runs = 0;
+
+private:
+    ovu_Action *m_real;
+};
+
+}  // namespace
+
+// Choosing a chassis refills the variants: the first one shown is chosen
+// once, so the player's setup goes out once, not twice.
+TEST_F(LaunchWindowTest, AChosenChassisChoosesItsFirstVariantOnce)
+{
+    ovu_DropDown *chassis = launch->DropDown(LaunchWindow::kChassis);
+    ASSERT_NE(chassis, nullptr);
+    // Two gears of the catalogue, as the shell's inventory gives them, each
+    // with an entry of its own.
+    for (const char *gear : {"Hound", "Bear"}) {
+        ns_GameSpecs::gears->AddGear(gear);
+        ns_GameSpecs::gears->AddVariant("Stock", true);
+        ns_GameSpecs::gears->AddVariant("Brawler", false);
+        OVU_ERRCODE err = OVU_ERRCODE_SUCCESS;
+        auto *entry = new mt7_Item(&err, ovu_UniqueId(), const_cast<char *>("launchcreatewindow.chassisdropdown.item"));
+        ASSERT_EQ(err, OVU_ERRCODE_SUCCESS);
+        entry->SetText(gear, static_cast<unsigned long>(-1));
+        chassis->AddItem(entry);
+        ovu_Ldl::Remove(entry);
+    }
+    ovu_Control *variants = launch->FindControl(LaunchWindow::kVariant);
+    auto *counting = new CountingAction(variants->GetAction());
+    variants->SetAction(counting);
+    chassis->GetListBox()->SelectItem(1L);
+    EXPECT_EQ(launch->Selected(LaunchWindow::kVariant), 0);
+    EXPECT_EQ(counting->runs, 1);
+}
