@@ -1,6 +1,8 @@
 #include "cockpit/displays.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "cockpit/font.h"
 #include "cockpit/input_system.h"
@@ -29,6 +31,33 @@ namespace {
 enum : unsigned { PAUSE_ABORT = 1, PAUSE_QUIT = 2, PAUSE_RESUME = 3 };
 // The marker box the pause frame draws in the world.
 const BBOX PAUSE_MARKER = {63, 10, 63, 65, 10, 65};
+
+// The menu stands on an opaque dark panel a margin (in layout pixels)
+// round its controls: over a bright sky the translucent buttons alone
+// turned pale and their green captions could not be read.
+constexpr uint32_t PAUSE_PANEL_COLOR = 0xFF281C14u;
+constexpr double PAUSE_PANEL_MARGIN = 12;
+constexpr uint32_t PAUSE_CAPTION_COLOR = 0xFF00FF00u;
+enum : unsigned { PAUSE_RIGHT_BRACKET = 4, PAUSE_LEFT_BRACKET = 8 };
+
+struct Placed_Control {
+    Base_Interface_Class *control;
+    Interface_Placement at;
+};
+
+// The rectangle round all the controls' boxes, the margin wider.
+BBOX Pause_Panel(const std::vector<Placed_Control> &shown)
+{
+    BBOX panel = shown.front().at.box;
+    for (const Placed_Control &item : shown) {
+        const BBOX &b = item.at.box;
+        panel = {std::min(panel.x0, b.x0), std::min(panel.y0, b.y0), 0,
+                 std::max(panel.x1, b.x1), std::max(panel.y1, b.y1), 0};
+    }
+    const double mx = PAUSE_PANEL_MARGIN * Global_scr_x_multiplier;
+    const double my = PAUSE_PANEL_MARGIN * Global_scr_y_multiplier;
+    return {panel.x0 - mx, panel.y0 - my, 0, panel.x1 + mx, panel.y1 + my, 0};
+}
 
 constexpr int LOAD_HALF = 128;
 constexpr uint32_t OPAQUE_WHITE = 0xFFFFFFFFu;
@@ -181,6 +210,11 @@ void CPauseMode::MessageLoop(unsigned id)
 
 void CPauseMode::GameLoop(Entity_Class *unit)
 {
+    // The layout is scaled to the screen it is shown on, for the hit test
+    // as for the drawing.
+    if (Global_Camera)
+        ComputeScreenMultipliers(static_cast<float>(Global_Camera->Get_Width()),
+                                 static_cast<float>(Global_Camera->Get_Height()));
     const double dt = Timer.Time_Step();
     GlobalTimeStep = dt;
     Simulate(dt);
@@ -213,15 +247,48 @@ void CPauseMode::GameLoop(Entity_Class *unit)
             object->Submit_Geometry(*object->Get_Transform(), camera);
         }
     }
-    for (Base_Interface_Class *control : controls) {
-        if (control->DrawMySelf())
-            control->Submit_Geometry(*Get_Transform(), camera);
-        else if (world)
-            world->DrawControl(camera, control);
-    }
     Submit_2D_Geometry(camera);
+    // The scene is drawn whole before the menu, which lies over all of it.
+    camera.Flush_Translucent();
+    Draw_Menu(camera);
     Camera_Class::SetStoreBuffers(false);
     camera.End_Scene();
+}
+
+// The layout scaled to the screen about its centre, as the buttons are
+// hit-tested: the panel, then the boxes on it, then (drawn after them, so
+// over them) the captions and the cursor.
+void CPauseMode::Draw_Menu(Camera_Class &camera)
+{
+    std::vector<Placed_Control> shown;
+    for (Base_Interface_Class *control : controls)
+        if (!control->DrawMySelf() && control->GetText())
+            shown.push_back({control, Interface_Place(*control, true)});
+    if (!shown.empty()) {
+        BBOX panel = Pause_Panel(shown);
+        Display_2D_Box(panel, camera, PAUSE_PANEL_COLOR, nullptr, nullptr);
+        for (Placed_Control &item : shown)
+            Draw_Control_Box(camera, *item.control, item.at.box);
+        camera.Flush_Translucent();
+        for (const Placed_Control &item : shown)
+            if (GlobalFont)
+                GlobalFont->DrawString(camera, static_cast<unsigned>(std::max(item.at.textX, 0.0)),
+                                       static_cast<unsigned>(std::max(item.at.textY, 0.0)), PAUSE_CAPTION_COLOR,
+                                       item.at.scaleX, item.at.scaleY, item.control->GetText());
+    }
+    for (Base_Interface_Class *control : controls)
+        if (control->DrawMySelf())
+            control->Submit_Geometry(*Get_Transform(), camera);
+}
+
+void CPauseMode::Draw_Control_Box(Camera_Class &camera, Base_Interface_Class &control, BBOX &box)
+{
+    Display_2D_Box(box, camera, control.GetColor(), nullptr, nullptr);
+    const double height = box.y1 - box.y0;
+    if (control.GetGeometry() & PAUSE_LEFT_BRACKET)
+        Draw_Zigouigui(camera, Vector_3D_Class(box.x0, box.y0, height), PAUSE_CAPTION_COLOR, false);
+    if (control.GetGeometry() & PAUSE_RIGHT_BRACKET)
+        Draw_Zigouigui(camera, Vector_3D_Class(box.x1, box.y0, height), PAUSE_CAPTION_COLOR, true);
 }
 
 void CPauseMode::Submit_2D_Geometry(Camera_Class &camera)

@@ -424,8 +424,9 @@ extern bool GlobalTacticalView;
 
 // The menu shown while the game is paused: the scene keeps drawing behind
 // it, the mouse drives a cursor over the buttons of "pausemode.txt" (id 1
-// ends the mission, 2 quits the game, 3 resumes). Without the file the
-// menu has no buttons and only the pause key resumes. The menu holds one
+// ends the mission, 2 quits the game, 3 resumes), the layout scaled to the
+// screen on an opaque dark panel. Without the file the menu has no buttons
+// and only the pause key resumes. The menu holds one
 // reference to each control and to the video device.
 class CPauseMode : public CInstrument {
 public:
@@ -453,6 +454,11 @@ public:
 
 private:
     void Release_Controls();
+    // The menu over the drawn scene: a dark panel, the boxes, their
+    // captions and the cursor.
+    void Draw_Menu(Camera_Class &camera);
+    // A control's box in its colour and its bracket marks.
+    void Draw_Control_Box(Camera_Class &camera, Base_Interface_Class &control, BBOX &box);
 
     bool controlsFound = false;
     CWorld *world;

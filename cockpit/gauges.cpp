@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "cockpit/font.h"
+#include "cockpit/instrument_draw.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/weapons/weapon.h"
 #include "render/bounds.h"
+#include "render/camera.h"
 
 namespace {
 
@@ -16,6 +19,14 @@ constexpr double GA_KMH = 3.6;
 constexpr int GA_RIGHT_MARGIN = 12;
 constexpr int GA_ROW = 16, GA_GAP = 8;
 constexpr uint32_t GA_SHADE_ALPHA = 64;
+// The weapon list stands on a dark backing at the instrument's own
+// transparency: its green letters alone could not be read over a bright
+// sky.
+constexpr uint32_t GA_BACKING_RGB = 0x000000u;
+// The backing's reach round the rows: its left edge under the active
+// frame's, its right edge short of the screen's, the top of a row's
+// letters and the foot of its frame below the row's base line.
+constexpr double GA_BACKING_LEFT = 2, GA_BACKING_RIGHT = 10, GA_ROW_TOP = 12, GA_ROW_FOOT = 4;
 constexpr uint32_t GA_JUMP_JET_PERKS = 3u << 24;
 constexpr double GA_GAUGE_HEIGHT = 80;
 constexpr float GA_STEALTH_QUIET = 0.4f, GA_STEALTH_SILENT = 0.25f;
@@ -144,6 +155,42 @@ void CWeaponDisplay::Row(Camera_Class &camera, int slot, double r, bool framed)
     }
 }
 
+std::vector<CWeaponDisplay::Weapon_Row> CWeaponDisplay::Lay_Out_Rows() const
+{
+    std::vector<Weapon_Row> rows;
+    double r = 0;
+    const int n = owner->GetHardPointAmount(), active = owner->GetActiveWeapon() - 1;
+    for (int i = n - 1; i >= 0; --i, r += GA_ROW)
+        rows.push_back({i, r, i == active, false});
+    const int g = n + owner->GetGrenadeAmount(), t = g + owner->GetBackPackAmount();
+    if (t > g) {
+        r += GA_GAP;
+        for (int i = g; i < t; ++i, r += GA_ROW)
+            rows.push_back({i, r, false, true});
+    }
+    if (g > n) {
+        r += GA_GAP;
+        const int grenade = n + owner->GetActiveGrenade() - 1;
+        for (int i = n; i < g; ++i, r += GA_ROW)
+            rows.push_back({i, r, i == grenade, false});
+    }
+    return rows;
+}
+
+void CWeaponDisplay::Draw_Backing(Camera_Class &camera, const std::vector<Weapon_Row> &rows)
+{
+    const double x = screenPos[0], y = screenPos[1], right = static_cast<double>(width) - GA_BACKING_RIGHT;
+    BBOX backing{x - GA_BACKING_LEFT, y + rows.front().r - GA_ROW_TOP, 0, right, y + rows.back().r + GA_ROW_FOOT, 0};
+    Instrument_Screen_Backing(camera, backing, GA_With_Alpha(GA_BACKING_RGB, GetInstrumentColor()));
+    const auto first = std::find_if(rows.begin(), rows.end(), [](const Weapon_Row &row) { return row.backPack; });
+    if (first == rows.end())
+        return;
+    const auto count = std::count_if(rows.begin(), rows.end(), [](const Weapon_Row &row) { return row.backPack; });
+    const double top = y + first->r - GA_ROW_TOP;
+    BBOX shade{x - GA_BACKING_LEFT, top, 0, right, top + GA_ROW * static_cast<double>(count) + 1, 0};
+    Display_2D_Box(shade, camera, (GetInstrumentColor() & 0xFFFFFFu) | GA_SHADE_ALPHA << 24, nullptr, nullptr);
+}
+
 void CWeaponDisplay::Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera)
 {
     if (!activated)
@@ -151,24 +198,17 @@ void CWeaponDisplay::Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera)
     CInstrument::Submit_Geometry(m, camera);
     if (damaged || !owner || !font)
         return;
+    const std::vector<Weapon_Row> rows = Lay_Out_Rows();
     const double x = screenPos[0], y = screenPos[1];
     double r = 0;
-    const int n = owner->GetHardPointAmount(), active = owner->GetActiveWeapon() - 1;
-    for (int i = n - 1; i >= 0; --i, r += GA_ROW)
-        Row(camera, i, r, i == active);
-    const int g = n + owner->GetGrenadeAmount(), t = g + owner->GetBackPackAmount();
-    if (t > g) {
-        r += GA_GAP;
-        BBOX shade{x - 2, y + r - 12, 0, static_cast<double>(width) - 10, y + r - 12 + GA_ROW * (t - g) + 1, 0};
-        Display_2D_Box(shade, camera, (GetInstrumentColor() & 0xFFFFFFu) | GA_SHADE_ALPHA << 24, nullptr, nullptr);
-        for (int i = g; i < t; ++i, r += GA_ROW)
-            Row(camera, i, r, false);
-    }
-    if (g > n) {
-        r += GA_GAP;
-        const int grenade = n + owner->GetActiveGrenade() - 1;
-        for (int i = n; i < g; ++i, r += GA_ROW)
-            Row(camera, i, r, i == grenade);
+    if (!rows.empty()) {
+        Draw_Backing(camera, rows);
+        // What is drawn so far is drawn now, so the rows' letters come
+        // after their backing, over it.
+        camera.Flush_Translucent();
+        for (const Weapon_Row &row : rows)
+            Row(camera, row.slot, row.r, row.framed);
+        r = rows.back().r + GA_ROW;
     }
     // On the list's left, its arms reaching in toward it.
     Draw_Zigouigui(camera, Vector_3D_Class(x - 6, y - 12, r), false);

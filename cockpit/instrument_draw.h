@@ -23,6 +23,10 @@ void Instrument_Emit_Quad(Camera_Class &camera, const float xs[4], const float y
 // textured with the material and its UV pairs when a material is given.
 void Instrument_Screen_Box(Camera_Class &camera, const BBOX &box, float depth, uint32_t color, FACE_MATERIAL *material,
                            const UV_PAIR *uv);
+// A filled screen rectangle at the 2D depth that leaves the depth buffer
+// as it is: a backing under an instrument's text, which hides nothing
+// drawn after it.
+void Instrument_Screen_Backing(Camera_Class &camera, const BBOX &box, uint32_t color);
 // A bracket mark at (p.x, p.y) of length p.z: a bar one pixel wide down
 // from the point, with a stub of `arm` pixels at its top and foot, towards
 // +x, or -x when flipped.

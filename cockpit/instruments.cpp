@@ -12,6 +12,7 @@
 #include "gameobjs/world/world.h"
 #include "render/bounds.h"
 #include "render/camera.h"
+#include "render/face_material.h"
 #include "render/mesh.h"
 #include "sound/c3dnoise.h"
 #include "util/mesh_cache.h"
@@ -123,14 +124,30 @@ void Instrument_Emit_Quad(Camera_Class &camera, const float xs[4], const float y
     }
 }
 
-void Instrument_Screen_Box(Camera_Class &camera, const BBOX &box, float depth, uint32_t color, FACE_MATERIAL *material,
-                           const UV_PAIR *uv)
+namespace {
+
+// The box's corners, reserved under the render state already chosen.
+void Emit_Screen_Box(Camera_Class &camera, const BBOX &box, float depth, uint32_t color, const UV_PAIR *uv)
 {
-    camera.Reserve_Polygon(material, material ? INSTRUMENT_TEXTURED_2D : INSTRUMENT_FLAT_2D);
     const float xs[4] = {float(box.x0), float(box.x0), float(box.x1), float(box.x1)};
     const float ys[4] = {float(box.y0), float(box.y1), float(box.y0), float(box.y1)};
     const uint32_t colors[4] = {color, color, color, color};
     Instrument_Emit_Quad(camera, xs, ys, depth, colors, uv);
+}
+
+}   // namespace
+
+void Instrument_Screen_Box(Camera_Class &camera, const BBOX &box, float depth, uint32_t color, FACE_MATERIAL *material,
+                           const UV_PAIR *uv)
+{
+    camera.Reserve_Polygon(material, material ? INSTRUMENT_TEXTURED_2D : INSTRUMENT_FLAT_2D);
+    Emit_Screen_Box(camera, box, depth, color, uv);
+}
+
+void Instrument_Screen_Backing(Camera_Class &camera, const BBOX &box, uint32_t color)
+{
+    camera.Reserve_Polygon(nullptr, INSTRUMENT_FLAT_2D | MATERIAL_NO_DEPTH_WRITE);
+    Emit_Screen_Box(camera, box, Instrument_Screen_Depth(camera), color, nullptr);
 }
 
 void Instrument_Bracket(Camera_Class &camera, const Vector_3D_Class &p, double arm, float depth, uint32_t color,

@@ -333,6 +333,18 @@ public:
     void Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera) override;
 
 private:
+    // One row of the list: the rack slot it shows, its offset down the
+    // list, whether it is framed as the active one and whether it is a
+    // back-pack item (on the shaded box).
+    struct Weapon_Row {
+        int slot;
+        double r;
+        bool framed, backPack;
+    };
+    // The rows in their order down the list.
+    std::vector<Weapon_Row> Lay_Out_Rows() const;
+    // What lies under the rows' text: the dark backing and the back pack's shade.
+    void Draw_Backing(Camera_Class &camera, const std::vector<Weapon_Row> &rows);
     void Row(Camera_Class &camera, int slot, double r, bool framed);
 
     Entity_Class *owner;

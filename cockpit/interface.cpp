@@ -343,6 +343,27 @@ void ComputeScreenMultipliers(float width, float height)
     Global_scr_y_multiplier = height / 480.0f;
 }
 
+Interface_Placement Interface_Place(Base_Interface_Class &control, bool scaled)
+{
+    const float mx = Global_scr_x_multiplier, my = Global_scr_y_multiplier;
+    const BBOX &d = *control.GetDimensions();
+    const interface_text_info &t = *control.GetTextInfo();
+    Interface_Placement at{
+        {d.x0 * mx, d.y0 * my, 0, (d.x0 + d.x1) * mx, (d.y0 + d.y1) * my, 0}, 0, 0, t.scaleX, t.scaleY};
+    if (scaled) {
+        at.textX = t.x * mx;
+        at.textY = t.y * my;
+        at.scaleX *= mx;
+        at.scaleY *= my;
+    } else {
+        at.box.x1 = at.box.x0 + d.x1;
+        at.box.y1 = at.box.y0 + d.y1;
+        at.textX = at.box.x0 + (t.x - d.x0);
+        at.textY = at.box.y0 + (t.y - d.y0);
+    }
+    return at;
+}
+
 Base_Interface_Class *Read_Interface_Control(FILE *file, bool *dropped)
 {
     if (dropped)

@@ -170,6 +170,18 @@ public:
 // Sets the screen multipliers for a screen of width by height pixels.
 void ComputeScreenMultipliers(float width, float height);
 
+// Where a menu draws a plain control: its box on the screen, and its
+// caption's pen and scales. Scaled, box, caption and its size all follow
+// the screen multipliers (the box is then where the button is hit-tested);
+// unscaled, only the box's corner does and the box keeps its layout size,
+// the caption its offset from the corner.
+struct Interface_Placement {
+    BBOX box;
+    double textX, textY;
+    float scaleX, scaleY;
+};
+Interface_Placement Interface_Place(Base_Interface_Class &control, bool scaled);
+
 // Reads the controls of a layout file up to its end: one control for each
 // "PushButton", "TextWindow" or "Cursor", handed to `add` (which takes the
 // reference); a control whose block lacks its id or box is logged and

@@ -239,26 +239,11 @@ void CTacticalMap::DrawControl(Camera_Class &cam, Base_Interface_Class *control,
 {
     if (!control || !control->GetText())
         return;
-    const float mx = Global_scr_x_multiplier, my = Global_scr_y_multiplier;
-    const BBOX &d = *control->GetDimensions();
-    const interface_text_info &t = *control->GetTextInfo();
-    BBOX box = {d.x0 * mx, d.y0 * my, 0, (d.x0 + d.x1) * mx, (d.y0 + d.y1) * my, 0};
-    double textX, textY;
-    float sx = t.scaleX, sy = t.scaleY;
-    if (scaled) {
-        textX = t.x * mx;
-        textY = t.y * my;
-        sx *= mx;
-        sy *= my;
-    } else {
-        box.x1 = box.x0 + d.x1;
-        box.y1 = box.y0 + d.y1;
-        textX = box.x0 + (t.x - d.x0);
-        textY = box.y0 + (t.y - d.y0);
-    }
+    Interface_Placement at = Interface_Place(*control, scaled);
+    BBOX &box = at.box;
     if (GlobalFont)
-        GlobalFont->DrawString(cam, static_cast<unsigned>(std::max(textX, 0.0)),
-                               static_cast<unsigned>(std::max(textY, 0.0)), CONTROL_TEXT_COLOR, sx, sy,
+        GlobalFont->DrawString(cam, static_cast<unsigned>(std::max(at.textX, 0.0)),
+                               static_cast<unsigned>(std::max(at.textY, 0.0)), CONTROL_TEXT_COLOR, at.scaleX, at.scaleY,
                                control->GetText());
     const double height = box.y1 - box.y0;
     if (control->GetGeometry() & 8)

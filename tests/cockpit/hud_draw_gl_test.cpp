@@ -3,7 +3,8 @@
 // letter for north mid-tape when facing north, the armour bar's length and
 // colour by the armour left, the speed line, the weapon rows ("----" for a
 // damaged weapon), the target panel's lines by the fire-control rating and
-// the arrow to a target behind; each placed by the screen size.
+// the arrow to a target behind; each placed by the screen size. The
+// weapon list reads over a bright sky.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "models/texture.h"
 #include "render/opengl_camera.h"
 #include "render/opengl_device.h"
+#include "tests/support/screen_contrast.h"
 #include "tests/support/sdl_video_session.h"
 #include "tests/support/test_folders.h"
 
@@ -310,6 +312,29 @@ TEST_P(Hud_Draw_Test, AWeaponRowShowsItsNameOrDashesWhenDamaged)
     EXPECT_GT(dashRows, 0);
     EXPECT_LE(dashRows, 3) << "dashes are flat";
     EXPECT_GT(Count(rounds, green), 10);
+}
+
+// The weapon list over a bright sky: its green letters stand from what
+// lies round them (the space between the name and the rounds) at 3 to 1,
+// as large text reads.
+TEST_P(Hud_Draw_Test, TheWeaponListReadsOverABrightSky)
+{
+    const int w = GetParam().width;
+    const Region name{w - 100, w - 60, 34, 50};
+    auto letter = [](const Rgb &c) { return c.g > std::max(c.r, c.b) + 100; };
+    for (const Rgb &sky : {Rgb{170, 200, 240}, Rgb{235, 240, 245}}) {
+        Frame(sky);
+        const Rgb beside = Pixel(w - 50, 40);
+        std::vector<double> contrasts;
+        for (int y = name.fromY; y < name.toY; ++y)
+            for (int x = name.fromX; x < name.toX; ++x)
+                if (letter(Pixel(x, y)))
+                    contrasts.push_back(Screen_Contrast(Pixel(x, y), beside));
+        ASSERT_GT(contrasts.size(), 20u) << "the name's letters, sky " << sky.r << "," << sky.g << "," << sky.b;
+        std::nth_element(contrasts.begin(), contrasts.begin() + contrasts.size() / 2, contrasts.end());
+        EXPECT_GE(contrasts[contrasts.size() / 2], 3.0)
+            << "the middle letter pixel's contrast, sky " << sky.r << "," << sky.g << "," << sky.b;
+    }
 }
 
 // The target panel's lines at the upper left by the fire-control rating:

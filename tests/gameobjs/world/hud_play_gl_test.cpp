@@ -14,6 +14,7 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -297,6 +298,12 @@ bool Hud_Green(const Rgb &c)
 {
     return c.g > 180 && c.r < 100 && c.b < 100;
 }
+// The weapon rows' green letters, on their dark backing: green that
+// stands well above red and blue, whatever lies under the letters' edges.
+bool Row_Letter(const Rgb &c)
+{
+    return c.g > std::max(c.r, c.b) + 100;
+}
 bool Lock_Red(const Rgb &c)
 {
     return c.r > 180 && c.g < 80 && c.b < 80;
@@ -363,7 +370,7 @@ TEST_P(HudPlayTest, TheHudShowsFireCyclesAndAGuidedMissileLocksWithItsTone)
     EXPECT_GT(Pixels(hud, COMPASS, Tick), 50) << "compass tape";
     EXPECT_GE(Pixels(hud, NORTH, Tick), NORTH_TICK_ROWS) << "north's tall tick mid-tape";
     EXPECT_GT(Pixels(hud, ARMOUR_BAR, White), 200) << "armour bar, full";
-    EXPECT_GT(Pixels(hud, WEAPON_ROWS, Hud_Green), 100) << "weapon rows";
+    EXPECT_GT(Pixels(hud, WEAPON_ROWS, Row_Letter), 100) << "weapon rows";
 
     // "Weapon Fire" held kept the gear firing through the fire control at
     // every reading, and the gun spent rounds; released, both stopped and
@@ -380,7 +387,7 @@ TEST_P(HudPlayTest, TheHudShowsFireCyclesAndAGuidedMissileLocksWithItsTone)
     int changed = 0;
     for (int y = WEAPON_ROWS.fromY; y < WEAPON_ROWS.toY; ++y)
         for (int x = WEAPON_ROWS.fromX; x < WEAPON_ROWS.toX; ++x)
-            changed += Hud_Green(hud.At(x, y)) != Hud_Green(spent.At(x, y));
+            changed += Row_Letter(hud.At(x, y)) != Row_Letter(spent.At(x, y));
     EXPECT_GT(changed, 5) << "the round count on the HUD";
 
     // "Weapon Cycle" stepped the rack with its sound, the reticle following
