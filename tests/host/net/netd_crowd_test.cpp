@@ -17,8 +17,11 @@
 namespace {
 
 constexpr int CROWD = 300;
-// One player in this many speaks as an older client, which reads no batches.
+// The crowd mixes the clients of our releases: one player in this many
+// reads no batches, one in this many reads plain batches, the others read
+// compact ones.
 constexpr int OLDER_CLIENT_EVERY = 10;
+constexpr int PLAIN_BATCHES_EVERY = 3;
 
 std::string Crowd_Name(int i)
 {
@@ -29,10 +32,12 @@ struct Crowd_Member {
     ENetPeer *peer = nullptr;
     int index = 0;
     bool readsBatches = true;
+    bool readsCompact = true;
     bool in = false;
     std::set<uint16_t> listed;   // the lobby's player list as the server told it
     int datagrams = 0;           // what the server sent him once he was in
     int records = 0;             // the player records among it
+    size_t bytes = 0;            // the size of those datagrams
 };
 
 void Send_To(ENetPeer *peer, const NetFrame &f)
@@ -57,6 +62,7 @@ public:
             Crowd_Member &m = Members[static_cast<size_t>(i)];
             m.index = i;
             m.readsBatches = i % OLDER_CLIENT_EVERY != 0;
+            m.readsCompact = m.readsBatches && i % PLAIN_BATCHES_EVERY != 0;
             m.peer = enet_host_connect(Host, &server, NF_CHANNELS, 0);
             m.peer->data = &m;
         }
@@ -100,13 +106,17 @@ private:
             w.String(Crowd_Name(m.index).c_str());
             w.U8(0);
             if (m.readsBatches)
-                w.U8(NF_HELLO_READS_BATCHES);
+                w.U8(m.readsCompact ? NF_HELLO_READS_BATCHES | NF_HELLO_READS_COMPACT : NF_HELLO_READS_BATCHES);
             Send_To(m.peer, hello);
         } else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
             std::vector<NetFrame> frames;
             EXPECT_TRUE(Frames_Parse(e.packet->data, e.packet->dataLength, frames, nullptr));
-            EXPECT_TRUE(m.readsBatches || e.packet->data[0] != NF_FRAME_BATCH) << "a batch to an older client";
+            const uint8_t kind = e.packet->data[0];
+            EXPECT_TRUE(m.readsBatches || kind != NF_FRAME_BATCH) << "a batch to an older client";
+            EXPECT_TRUE(m.readsCompact || kind != NF_FRAME_COMPACT_BATCH) << "a compact batch to a client without";
+            EXPECT_TRUE(!m.readsCompact || kind != NF_FRAME_BATCH) << "a plain batch to a client of compact ones";
             m.datagrams += m.in;
+            m.bytes += m.in ? e.packet->dataLength : 0;
             for (const NetFrame &f : frames)
                 On_Frame(m, f);
             enet_packet_destroy(e.packet);
@@ -155,7 +165,10 @@ TEST(NetServerCrowd, EveryNewcomersListIsCompleteAndEveryoneIsToldOfHimInBatches
     ASSERT_TRUE(crowd.Until_Lists_Complete());
 
     // Each record came once at least; a player who reads batches had some
-    // twenty of them in a datagram (far fewer when the round had few newcomers), an older client one in each.
+    // twenty of them in a datagram (far fewer when the round had few
+    // newcomers), an older client one in each, and compact batches took
+    // half the room of plain ones at most.
+    size_t bytes[2] = {}, records[2] = {};
     for (const Crowd_Member &m : crowd.Members) {
         SCOPED_TRACE(Crowd_Name(m.index));
         EXPECT_GE(m.records, CROWD);
@@ -163,5 +176,14 @@ TEST(NetServerCrowd, EveryNewcomersListIsCompleteAndEveryoneIsToldOfHimInBatches
             EXPECT_LT(m.datagrams * 4, m.records);
         else
             EXPECT_GE(m.datagrams, m.records);
+        if (m.readsBatches) {
+            bytes[m.readsCompact] += m.bytes;
+            records[m.readsCompact] += static_cast<size_t>(m.records);
+        }
     }
+    ASSERT_GT(records[0], 0u);
+    ASSERT_GT(records[1], 0u);
+    EXPECT_LT(bytes[1] * 2 * records[0], bytes[0] * records[1]) << "compact: " << bytes[1] << " bytes for "
+                                                                 << records[1] << " records, plain: " << bytes[0]
+                                                                 << " for " << records[0];
 }
