@@ -228,11 +228,21 @@ void Send_Frame(ENetPeer *peer, const NetFrame &f)
                        enet_packet_create(bytes, static_cast<size_t>(n), ENET_PACKET_FLAG_RELIABLE));
 }
 
+// A crowd's socket serves several players, each with a list coming in: it
+// gets the room their own sockets would give them, so that what the
+// server sends is not lost here (and sent again a second later).
+constexpr int CROWD_SOCKET_BYTES = 1 << 20;
+
 ENetHost *Host_On(const std::string &address, size_t peers)
 {
     ENetAddress local{};
     enet_address_set_host_ip(&local, address.c_str());
-    return enet_host_create(&local, peers, NF_CHANNELS, 0, 0);
+    ENetHost *host = enet_host_create(&local, peers, NF_CHANNELS, 0, 0);
+    if (host) {
+        enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, CROWD_SOCKET_BYTES);
+        enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, CROWD_SOCKET_BYTES);
+    }
+    return host;
 }
 
 std::string Crowd_Address(int index)

@@ -53,7 +53,7 @@ constexpr size_t LIST_WINDOW_BATCHES = 6;
 constexpr size_t LIST_WINDOW_FRAMES = 64;
 // List records sent in one round at most, so that a round stays short and
 // the logins of a crowd are answered while the lists of those in go out.
-constexpr size_t LIST_RECORDS_PER_ROUND = 4096;
+constexpr size_t LIST_RECORDS_PER_ROUND = 8192;
 // Newcomers are told to those already in at most this often: each telling
 // costs a datagram to each of them, and a crowd arriving over a minute
 // would otherwise cost one to everybody for every newcomer.
@@ -1602,6 +1602,7 @@ bool NetServer::Pace_List(Client &to, size_t &budget)
 {
     if (to.follows != to.listSession || to.closing) {
         std::vector<uint16_t>().swap(to.listQueue);
+        std::vector<uint16_t>().swap(to.introduced);
         to.listNext = 0;
         to.listEntering = false;
         return true;
@@ -1620,6 +1621,7 @@ bool NetServer::Pace_List(Client &to, size_t &budget)
     if (to.listNext < to.listQueue.size() && !to.closing)
         return false;
     std::vector<uint16_t>().swap(to.listQueue);
+    std::vector<uint16_t>().swap(to.introduced);
     to.listNext = 0;
     if (to.listEntering) {
         to.listEntering = false;
@@ -1672,24 +1674,26 @@ void NetServer::Announce_Arrivals()
     Arrivals.clear();
 }
 
-// Each newcomer still in the session is told, in one batch with the others,
-// to those who would hear Announce_Player. A newcomer of this round needs
-// only those who came after his own (latest) entry: his list held the rest.
+// Each newcomer still in the session is told to those who would hear
+// Announce_Player. A newcomer of this round needs only those who came after
+// his own (latest) entry: his list held the rest. Those who follow the
+// lobby's list get them in their list's queue, sent as it drains; the
+// others at once.
 void NetServer::Announce_Session_Arrivals(uint32_t session)
 {
-    std::unordered_map<uint16_t, size_t> lastEntry;   // a newcomer's last place among the records
-    std::vector<NetFrame> records;
+    std::unordered_map<uint16_t, size_t> lastEntry;   // a newcomer's last place among those told
+    std::vector<uint16_t> told;                       // 0 where he entered again later
     for (const Arrival &a : Arrivals) {
         const Client *p = a.session == session ? Find_Client(a.id) : nullptr;
         if (!p || p->session != session || p->state != Login::In || p->closing)
             continue;   // gone again, and so told
         auto at = lastEntry.find(a.id);
         if (at != lastEntry.end())
-            records[at->second].size = -1;   // entered again: told at his later place
-        lastEntry[a.id] = records.size();
-        records.push_back(Player_Record(NF_MSG_PLAYERS_STORE, *p, session));
+            told[at->second] = 0;   // entered again: told at his later place
+        lastEntry[a.id] = told.size();
+        told.push_back(a.id);
     }
-    if (records.empty())
+    if (told.empty())
         return;
     for (auto &e : Clients) {
         Client &to = e.second;
@@ -1697,9 +1701,42 @@ void NetServer::Announce_Session_Arrivals(uint32_t session)
             continue;
         auto own = lastEntry.find(to.id);
         const size_t first = own != lastEntry.end() && to.session == session ? own->second + 1 : 0;
-        for (size_t i = first; i < records.size(); ++i)
-            if (records[i].size >= 0)
-                Send(to, records[i]);
+        if (to.follows == session && session == NF_LOBBY_SESSION) {
+            Queue_Records(to, told, first);
+            continue;
+        }
+        for (size_t i = first; i < told.size(); ++i)
+            if (const Client *p = told[i] ? Find_Client(told[i]) : nullptr)
+                Send_Player_Record(to, NF_MSG_PLAYERS_STORE, *p, session);
+    }
+}
+
+void NetServer::Queue_Records(Client &to, const std::vector<uint16_t> &ids, size_t first)
+{
+    const bool idle = to.listNext >= to.listQueue.size();
+    if (idle) {
+        to.listQueue.clear();
+        to.listNext = 0;
+    }
+    for (size_t i = first; i < ids.size(); ++i)
+        if (ids[i])
+            to.listQueue.push_back(ids[i]);
+    if (idle && !to.listQueue.empty())
+        Listing.push_back(to.id);
+}
+
+// A frame from a player to one whose list has not reached him yet: his
+// record goes first, so that the line is named by it.
+void NetServer::Introduce_Sender(Client &to, uint16_t sender)
+{
+    if (sender == 0 || sender == to.id || to.listNext >= to.listQueue.size())
+        return;
+    if (std::find(to.introduced.begin(), to.introduced.end(), sender) != to.introduced.end())
+        return;   // once while the list is on its way
+    const Client *p = Find_Client(sender);
+    if (p && p->session == to.listSession && p->state == Login::In) {
+        Send_Player_Record(to, NF_MSG_PLAYERS_STORE, *p, to.listSession);
+        to.introduced.push_back(sender);
     }
 }
 
@@ -1749,6 +1786,8 @@ void NetServer::Send_Latencies()
 
 void NetServer::Send(Client &to, const NetFrame &f, bool reliable)
 {
+    if (f.kind == NF_FRAME_LOBBY)
+        Introduce_Sender(to, f.sender);
     uint8_t bytes[NF_FRAME_MAX];
     int n = Frame_Build(f, bytes);
     if (n == 0 || !to.peer || to.closing)

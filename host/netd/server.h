@@ -129,12 +129,14 @@ private:
         std::vector<uint8_t> batch;       // lobby frames gathered for it this round
         std::vector<uint8_t> batchLast;   // the last of them, which a compact batch's next one is written against
         // The lobby's player list still on its way to it: the players in
-        // the lobby when the list began, sent as its queue drains, and
-        // whether his entry is told once it is complete.
+        // the lobby when the list began and those who came since, sent as
+        // its queue drains, and whether his entry is told once it is
+        // complete.
         std::vector<uint16_t> listQueue;
         size_t listNext = 0;
         uint32_t listSession = 0;
         bool listEntering = false;
+        std::vector<uint16_t> introduced;   // senders whose record went ahead of the list meanwhile
         int64_t connectedAt = 0;
         int64_t heardAt = 0;              // its last frame (or its connection)
         uint32_t lineHeardAt = 0;         // ENet's time its line last brought anything, as last looked at
@@ -259,6 +261,10 @@ private:
     bool Pace_List(Client &to, size_t &budget);
     void Pace_Lists();
     void Send_Entered(Client &to, uint32_t session);
+    // Adds the players of ids (from first on; 0 for none) to what the
+    // client's list still has to send.
+    void Queue_Records(Client &to, const std::vector<uint16_t> &ids, size_t first);
+    void Introduce_Sender(Client &to, uint16_t sender);
     void Announce_Player(const Client &player, uint32_t session);   // to its followers and its members
     void Announce_Arrivals();
     void Announce_Session_Arrivals(uint32_t session);
