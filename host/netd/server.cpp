@@ -54,10 +54,12 @@ constexpr size_t LIST_WINDOW_FRAMES = 64;
 // List records sent in one round at most, so that a round stays short and
 // the logins of a crowd are answered while the lists of those in go out.
 constexpr size_t LIST_RECORDS_PER_ROUND = 8192;
-// Newcomers are told to those already in at most this often: each telling
-// costs a datagram to each of them, and a crowd arriving over a minute
-// would otherwise cost one to everybody for every newcomer.
-constexpr int64_t ANNOUNCE_PERIOD_MS = 200;
+// Newcomers are told to those already in at most once a millisecond for
+// every so many players in, and at most this long after they came: each
+// telling costs a datagram to each of them, and a crowd arriving over a
+// minute would otherwise cost one to everybody for every newcomer.
+constexpr int64_t ANNOUNCE_PERIOD_MAX_MS = 200;
+constexpr int64_t PLAYERS_PER_ANNOUNCE_MS = 10;
 // How often the connections that have not logged in are looked at: their
 // time-out is counted in seconds.
 constexpr int64_t LOGIN_SWEEP_MS = 100;
@@ -185,7 +187,9 @@ void NetServer::Step(int timeoutMs)
         Send_Latencies();
         Note_Lines_Heard();
     }
-    if (Now_Ms() - LastAnnounceMs >= ANNOUNCE_PERIOD_MS && !Arrivals.empty()) {
+    const int64_t announcePeriod =
+        std::min(ANNOUNCE_PERIOD_MAX_MS, static_cast<int64_t>(Ids.size()) / PLAYERS_PER_ANNOUNCE_MS);
+    if (Now_Ms() - LastAnnounceMs >= announcePeriod && !Arrivals.empty()) {
         LastAnnounceMs = Now_Ms();
         Announce_Arrivals();
     }
