@@ -19,7 +19,8 @@
 //     drained. Goal: it goes back to near where it was.
 // Counters: players logged in, login times (p50, p95, max, ms), the time
 // from the last arrival until every list was complete (ms), the server's
-// processor time over the crowd's entry (s) and how long after the crowd
+// processor time over the crowd's entry (s), the crowd's client threads
+// and the share of their time they were busy, and how long after the crowd
 // was in until a tenth of a second used at most 5 % of its core (ms), the
 // slowest status answer (ms), the server's resident memory now and at its
 // peak (MB).
@@ -28,6 +29,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,7 +56,12 @@ using Clock = std::chrono::steady_clock;
 constexpr int ACCOUNTS = 10000;
 constexpr uint32_t CROWD_ITERATIONS = 64;   // the players' key derivation is not what is measured
 constexpr int PLAYERS_PER_ADDRESS = 8;
-constexpr int CLIENT_THREADS = 3;
+// The crowd's own threads must keep up with the server (their cost is
+// printed): every core but the server's and one for the rest of the machine.
+int Client_Threads()
+{
+    return std::max(3, static_cast<int>(std::thread::hardware_concurrency()) - 2);
+}
 constexpr int SERVER_CPU = 0;
 constexpr int STATUS_PERIOD_MS = 100;
 constexpr int CHAT_BURST = 50;
@@ -68,6 +75,15 @@ const char CHAT_LINE[] = "a line of chat within the rate, as players talk in the
 double Ms_Since(Clock::time_point t0, Clock::time_point t1)
 {
     return std::chrono::duration<double, std::milli>(t1 - t0).count();
+}
+
+// The processor time this program (the crowd) has used so far, in seconds.
+double Own_Cpu_Seconds()
+{
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    const auto seconds = [](const timeval &t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(use.ru_utime) + seconds(use.ru_stime);
 }
 
 std::string Player_Name(int i)
@@ -212,11 +228,21 @@ void Send_Frame(ENetPeer *peer, const NetFrame &f)
                        enet_packet_create(bytes, static_cast<size_t>(n), ENET_PACKET_FLAG_RELIABLE));
 }
 
+// A crowd's socket serves several players, each with a list coming in: it
+// gets the room their own sockets would give them, so that what the
+// server sends is not lost here (and sent again a second later).
+constexpr int CROWD_SOCKET_BYTES = 1 << 20;
+
 ENetHost *Host_On(const std::string &address, size_t peers)
 {
     ENetAddress local{};
     enet_address_set_host_ip(&local, address.c_str());
-    return enet_host_create(&local, peers, NF_CHANNELS, 0, 0);
+    ENetHost *host = enet_host_create(&local, peers, NF_CHANNELS, 0, 0);
+    if (host) {
+        enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, CROWD_SOCKET_BYTES);
+        enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, CROWD_SOCKET_BYTES);
+    }
+    return host;
 }
 
 std::string Crowd_Address(int index)
@@ -263,9 +289,9 @@ public:
                 t0 + std::chrono::microseconds(static_cast<int64_t>(spreadMs * 1000.0 * i / std::max(1, players)));
         }
         const int addresses = (players + PLAYERS_PER_ADDRESS - 1) / PLAYERS_PER_ADDRESS;
-        Parts.resize(CLIENT_THREADS);
+        Parts.resize(static_cast<size_t>(Client_Threads()));
         for (int a = 0; a < addresses; ++a) {
-            Crowd_Part &part = Parts[static_cast<size_t>(a % CLIENT_THREADS)];
+            Crowd_Part &part = Parts[static_cast<size_t>(a) % Parts.size()];
             part.hosts.push_back(Host_On(Crowd_Address(a), PLAYERS_PER_ADDRESS));
             part.playersOf.emplace_back();
             for (int k = 0; k < PLAYERS_PER_ADDRESS; ++k) {
@@ -437,7 +463,7 @@ private:
             BodyWriter w(hello);
             w.String(Player_Name(p->index).c_str());
             w.U8(0);
-            w.U8(NF_HELLO_READS_BATCHES);   // as the game's library says
+            w.U8(NF_HELLO_READS_BATCHES | NF_HELLO_READS_COMPACT);   // as the game's library says
             Send_Frame(p->peer, hello);
         } else if (e.type == ENET_EVENT_TYPE_DISCONNECT && p) {
             if (p->state != Player::In)
@@ -620,9 +646,15 @@ void Crowd_Logins(benchmark::State &state, double spreadMs)
         Crowd crowd(server.Port, players, spreadMs);
         crowd.joinLobby = true;
         const double cpuBefore = server.Cpu_Seconds();
+        const double crowdCpuBefore = Own_Cpu_Seconds();
+        const auto entryStart = Clock::now();
         crowd.Log_In(spreadMs + 60000.0);
         crowd.Fill_Lists(60000.0);
         const double cpu = server.Cpu_Seconds() - cpuBefore;
+        // The share of its threads' time the crowd was busy: near 1, its
+        // own threads would be what the figures measure.
+        const double crowdBusy = (Own_Cpu_Seconds() - crowdCpuBefore) /
+                                 (Ms_Since(entryStart, Clock::now()) / 1000.0 * Client_Threads());
         // The crowd is in; the players go on taking what comes meanwhile.
         std::atomic<bool> measured{false};
         double idleMs = 0;
@@ -634,6 +666,8 @@ void Crowd_Logins(benchmark::State &state, double spreadMs)
         idle.join();
         Report_Logins(state, crowd, server, players, status);
         state.counters["server_cpu_s"] = cpu;
+        state.counters["crowd_threads"] = Client_Threads();
+        state.counters["crowd_busy"] = crowdBusy;
         state.counters["idle_after_ms"] = idleMs;
     }
 }

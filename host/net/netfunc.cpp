@@ -1325,7 +1325,7 @@ int NETFunc::Send_Hello_Now()
     BodyWriter w(hello);
     w.String(m_user.c_str());
     w.U8(m_ticket ? 1 : 0);
-    w.U8(NF_HELLO_READS_BATCHES);
+    w.U8(NF_HELLO_READS_BATCHES | NF_HELLO_READS_COMPACT);
     if (!Request(NF_MSG_LOGIN_HELLO, &hello)) {
         Forget_Secret();
         m_loginStep = Login_Step::None;

@@ -118,10 +118,114 @@ bool Batch_Append(std::vector<uint8_t> &batch, const uint8_t *frame, int size)
     return true;
 }
 
+namespace {
+
+// A compact run kept this many bytes at least: a shorter one costs more
+// than the bytes it saves.
+constexpr int COMPACT_KEEP_MIN = 3;
+constexpr int COMPACT_RUN_MAX = 255;
+// A compact frame at its worst: its length, then every run covers a byte at
+// least with two count bytes, and the new bytes are the frame's at most.
+constexpr int COMPACT_FRAME_MAX = 1 + 3 * NF_FRAME_MAX;
+
+// Bytes from `at` on that match the frame before at the same places.
+int Kept_From(const uint8_t *frame, int size, const uint8_t *before, int beforeSize, int at, int most)
+{
+    int n = 0;
+    while (n < most && at + n < size && at + n < beforeSize && frame[at + n] == before[at + n])
+        ++n;
+    return n;
+}
+
+// Writes a frame as runs against the frame before; the bytes written.
+int Compact_Frame(const uint8_t *frame, int size, const uint8_t *before, int beforeSize, uint8_t *out)
+{
+    int n = 0;
+    out[n++] = static_cast<uint8_t>(size);
+    for (int at = 0; at < size;) {
+        const int keep = Kept_From(frame, size, before, beforeSize, at, COMPACT_RUN_MAX);
+        int fresh = 0;
+        for (int from = at + keep; from + fresh < size && fresh < COMPACT_RUN_MAX; ++fresh)
+            if (Kept_From(frame, size, before, beforeSize, from + fresh, COMPACT_KEEP_MIN) == COMPACT_KEEP_MIN)
+                break;
+        out[n++] = static_cast<uint8_t>(keep);
+        out[n++] = static_cast<uint8_t>(fresh);
+        memcpy(out + n, frame + at + keep, static_cast<size_t>(fresh));
+        n += fresh;
+        at += keep + fresh;
+    }
+    return n;
+}
+
+// Rebuilds a compact batch's frame at pos from its runs against the frame
+// before; false, with a reason, for runs that pass the frame, the frame
+// before or the batch.
+bool Expand_Frame(const uint8_t *bytes, size_t length, size_t &pos, const uint8_t *before, int beforeSize,
+                  uint8_t *frame, int &size, const char **why)
+{
+    size = bytes[pos++];
+    for (int at = 0; at < size;) {
+        if (pos + 2 > length)
+            return Fail(why, "compact frame cut short");
+        const int keep = bytes[pos], fresh = bytes[pos + 1];
+        pos += 2;
+        if (keep + fresh == 0)
+            return Fail(why, "empty run in a compact frame");
+        if (at + keep + fresh > size)
+            return Fail(why, "run past its compact frame");
+        if (at + keep > beforeSize)
+            return Fail(why, "run keeps more than the frame before holds");
+        if (pos + static_cast<size_t>(fresh) > length)
+            return Fail(why, "compact frame cut short");
+        memcpy(frame + at, before + at, static_cast<size_t>(keep));
+        memcpy(frame + at + keep, bytes + pos, static_cast<size_t>(fresh));
+        pos += static_cast<size_t>(fresh);
+        at += keep + fresh;
+    }
+    return true;
+}
+
+bool Compact_Parse(const uint8_t *bytes, size_t length, std::vector<NetFrame> &out, const char **why)
+{
+    uint8_t frames[2][NF_FRAME_MAX];
+    int sizes[2] = {0, 0};
+    int now = 0;
+    NetFrame f;
+    for (size_t pos = 1; pos < length; now ^= 1) {
+        if (!Expand_Frame(bytes, length, pos, frames[now ^ 1], sizes[now ^ 1], frames[now], sizes[now], why))
+            return false;
+        const bool parsed = Frame_Parse(frames[now], static_cast<size_t>(sizes[now]), f, why);
+        if (!parsed || f.kind != NF_FRAME_LOBBY)
+            return Fail(why, parsed ? "a batch holds lobby frames only" : "malformed frame in a batch");
+        out.push_back(f);
+    }
+    return true;
+}
+
+}   // namespace
+
+bool Compact_Append(std::vector<uint8_t> &batch, std::vector<uint8_t> &last, const uint8_t *frame, int size)
+{
+    if (size < NF_FRAME_HEADER || size > NF_FRAME_MAX)
+        return false;
+    uint8_t runs[COMPACT_FRAME_MAX];
+    const int beforeSize = batch.empty() ? 0 : static_cast<int>(last.size());
+    const int n = Compact_Frame(frame, size, last.data(), beforeSize, runs);
+    const size_t start = batch.empty() ? 1 : batch.size();
+    if (start + static_cast<size_t>(n) > static_cast<size_t>(NF_BATCH_MAX))
+        return false;
+    if (batch.empty())
+        batch.push_back(NF_FRAME_COMPACT_BATCH);
+    batch.insert(batch.end(), runs, runs + n);
+    last.assign(frame, frame + size);
+    return true;
+}
+
 bool Frames_Parse(const uint8_t *bytes, size_t length, std::vector<NetFrame> &out, const char **why)
 {
     NetFrame f;
-    if (!bytes || length < 1 || bytes[0] != NF_FRAME_BATCH) {
+    const bool batch = bytes && length >= 1 && (bytes[0] == NF_FRAME_BATCH || bytes[0] == NF_FRAME_COMPACT_BATCH);
+    if (!batch) {
         if (!Frame_Parse(bytes, length, f, why))
             return false;
         out.push_back(f);
@@ -132,6 +236,12 @@ bool Frames_Parse(const uint8_t *bytes, size_t length, std::vector<NetFrame> &ou
     if (length == 1)
         return Fail(why, "empty batch");
     const size_t before = out.size();
+    if (bytes[0] == NF_FRAME_COMPACT_BATCH) {
+        if (Compact_Parse(bytes, length, out, why))
+            return true;
+        out.resize(before);
+        return false;
+    }
     for (size_t pos = 1; pos < length;) {
         const size_t size = bytes[pos];
         const bool parsed = pos + 1 + size <= length && Frame_Parse(bytes + pos + 1, size, f, why);

@@ -17,7 +17,7 @@
 
 #include "host/net/netfunc_codes.h"
 
-enum : uint8_t { NF_FRAME_LOBBY = 1, NF_FRAME_GAME = 2, NF_FRAME_BATCH = 3 };
+enum : uint8_t { NF_FRAME_LOBBY = 1, NF_FRAME_GAME = 2, NF_FRAME_BATCH = 3, NF_FRAME_COMPACT_BATCH = 4 };
 
 // ENet channels: lobby traffic and reliable game packets on 0; unreliable
 // game packets go unsequenced on 1.
@@ -67,14 +67,32 @@ bool Frame_Code_Known(uint16_t code);
 // one frame a datagram).
 constexpr int NF_BATCH_MAX = 1200;
 // The hello's feature byte, after the ticket byte (an older server reads no
-// further): bit set when the client reads batches.
+// further): bit set when the client reads batches, and when it reads
+// compact batches too.
 constexpr uint8_t NF_HELLO_READS_BATCHES = 1;
+constexpr uint8_t NF_HELLO_READS_COMPACT = 2;
 
 // Appends a built frame (size bytes) to a batch, starting it when empty;
 // false, leaving the batch as it was, when it would not fit.
 bool Batch_Append(std::vector<uint8_t> &batch, const uint8_t *frame, int size);
-// Reads a datagram from the server: one frame, or a batch of lobby frames,
-// appended to out in order. False (with a reason for the log, and nothing
+
+// A compact batch carries the same frames in a third of the room: a list's
+// records differ from one another in a few bytes (the id, the latency, the
+// name's end), so each frame is written as what changed from the frame
+// before it in the batch:
+//   byte 0   NF_FRAME_COMPACT_BATCH
+//   then, for each frame, its length (5 to 255) and runs up to that length,
+//   each a byte counting bytes kept from the frame before at the same
+//   places, a byte counting new bytes, and the new bytes. The first frame
+//   keeps nothing; a run of neither is malformed.
+// At most NF_BATCH_MAX bytes, sent only to a client whose hello said it
+// reads them.
+// Appends a built frame to a compact batch; last holds the batch's last
+// frame (kept here). False, leaving both as they were, when it would not
+// fit.
+bool Compact_Append(std::vector<uint8_t> &batch, std::vector<uint8_t> &last, const uint8_t *frame, int size);
+// Reads a datagram from the server: one frame, or a batch (plain or
+// compact) of lobby frames, appended to out in order. False (with a reason for the log, and nothing
 // appended) when the frame or any part of the batch is malformed.
 bool Frames_Parse(const uint8_t *bytes, size_t length, std::vector<NetFrame> &out, const char **why);
 

@@ -163,11 +163,13 @@ int main(int argc, char **argv)
     s.logLinesPerMinute = static_cast<int>(o.logLines);
     if (!server.Start(s))
         return 1;
-    printf("port %u\n", server.Port());
-    fflush(stdout);
+    // Whoever reads the port may stop the server at once: the stop is
+    // heard from then on.
     Running = &server;
     signal(SIGINT, On_Signal);
     signal(SIGTERM, On_Signal);
+    printf("port %u\n", server.Port());
+    fflush(stdout);
     server.Run();
     Running = nullptr;
     return 0;

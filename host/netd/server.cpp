@@ -44,6 +44,25 @@ constexpr int64_t QUIT_GRACE_MS = 10000;   // a quitter's own goodbye, on a bad 
 constexpr uint32_t TIMED_OUT_SILENCE_MS = 5000;
 // Entries an unknown name's challenge looks through for one of its kind.
 constexpr size_t POSE_PROBES = 64;
+// A newcomer's list of a crowded lobby goes out as his acknowledgements
+// come back, not all at once: a thousand newcomers each sent a thousand
+// records at once would hold them all in the server's queues. At most this
+// many datagrams of it are queued and unacknowledged: batches, or single
+// frames for a client that reads no batches.
+constexpr size_t LIST_WINDOW_BATCHES = 6;
+constexpr size_t LIST_WINDOW_FRAMES = 64;
+// List records sent in one round at most, so that a round stays short and
+// the logins of a crowd are answered while the lists of those in go out.
+constexpr size_t LIST_RECORDS_PER_ROUND = 8192;
+// Newcomers are told to those already in at most once a millisecond for
+// every so many players in, and at most this long after they came: each
+// telling costs a datagram to each of them, and a crowd arriving over a
+// minute would otherwise cost one to everybody for every newcomer.
+constexpr int64_t ANNOUNCE_PERIOD_MAX_MS = 200;
+constexpr int64_t PLAYERS_PER_ANNOUNCE_MS = 10;
+// How often the connections that have not logged in are looked at: their
+// time-out is counted in seconds.
+constexpr int64_t LOGIN_SWEEP_MS = 100;
 
 int64_t Now_Ms()
 {
@@ -157,6 +176,10 @@ void NetServer::Step(int timeoutMs)
         }
         r = enet_host_check_events(Host, &event);
     }
+    // The answers to this round's requests (a crowd's logins) go out
+    // before the round's lists and announcements are written.
+    Flush_Batches();
+    enet_host_flush(Host);
     Close_Idle_Logins();
     Let_Go_Of_Quitters();
     if (Now_Ms() - LastLatencyMs >= LATENCY_PERIOD_MS) {
@@ -164,7 +187,13 @@ void NetServer::Step(int timeoutMs)
         Send_Latencies();
         Note_Lines_Heard();
     }
-    Announce_Arrivals();
+    const int64_t announcePeriod =
+        std::min(ANNOUNCE_PERIOD_MAX_MS, static_cast<int64_t>(Ids.size()) / PLAYERS_PER_ANNOUNCE_MS);
+    if (Now_Ms() - LastAnnounceMs >= announcePeriod && !Arrivals.empty()) {
+        LastAnnounceMs = Now_Ms();
+        Announce_Arrivals();
+    }
+    Pace_Lists();
     Flush_Batches();
     enet_host_flush(Host);
 }
@@ -328,6 +357,9 @@ void NetServer::Trim_When_Drained(bool idle)
 void NetServer::Close_Idle_Logins()
 {
     const int64_t now = Now();
+    if (now >= LastLoginSweep && now - LastLoginSweep < LOGIN_SWEEP_MS)
+        return;
+    LastLoginSweep = now;
     const int64_t limit = static_cast<int64_t>(Config.loginTimeoutSeconds) * 1000;
     for (auto it = Clients.begin(); it != Clients.end();) {
         Client &c = it->second;
@@ -623,7 +655,9 @@ void NetServer::On_Hello(Client &c, const NetFrame &f)
     c.user = user;
     c.ticket = ticket != 0;
     uint8_t features = 0;
-    c.readsBatches = r.U8(features) && (features & NF_HELLO_READS_BATCHES) != 0;
+    r.U8(features);
+    c.readsBatches = (features & NF_HELLO_READS_BATCHES) != 0;
+    c.readsCompact = c.readsBatches && (features & NF_HELLO_READS_COMPACT) != 0;
     if (const int64_t wait = Login_Blocked(c)) {
         // Refused before any challenge: a guess costs the server nothing.
         Send_Login_Failed(c, wait);
@@ -923,11 +957,7 @@ void NetServer::Enter_Session(Client &c, uint32_t session)
     // The others hear of him with the round's other newcomers; his own list
     // holds everybody in the session now, himself included.
     Arrivals.push_back({c.id, session});
-    Send_Player_List(c, session);
-    NetFrame entered = Frame_Lobby(session == NF_LOBBY_SESSION ? NF_MSG_LOBBY_ENTERED : NF_MSG_GAME_ENTERED);
-    BodyWriter w(entered);
-    w.Key(Session_Key(session));
-    Send(c, entered);
+    Send_Player_List(c, session, true);
     Game *g = Find_Game(session);
     if (g) {
         Announce_Game(g->id, false);
@@ -1066,7 +1096,7 @@ void NetServer::On_Enum_Players(Client &c, const NetFrame &f)
         return;
     }
     c.follows = session;
-    Send_Player_List(c, session);
+    Send_Player_List(c, session, false);
 }
 
 // A player picks his own team in the launch window: the one group request
@@ -1549,14 +1579,81 @@ void NetServer::Send_Player_Record(Client &to, uint16_t code, const Client &p, u
     Send(to, Player_Record(code, p, listSession));
 }
 
-void NetServer::Send_Player_List(Client &to, uint32_t session)
+// The list holds the session's players as it begins; those who come later
+// are announced to him as to everybody, and those who leave meanwhile are
+// passed over. A game's list is short and goes at once, ahead of the
+// game's other records.
+void NetServer::Send_Player_List(Client &to, uint32_t session, bool entering)
 {
     NetFrame clear = Frame_Lobby(NF_MSG_PLAYERS_CLEAR);
     BodyWriter(clear).Key(Player_List_Key(session));
     Send(to, clear);
+    to.listQueue.clear();
     for (auto &e : Clients)
         if (e.second.session == session && e.second.state == Login::In)
-            Send_Player_Record(to, NF_MSG_PLAYERS_STORE, e.second, session);
+            to.listQueue.push_back(e.second.id);
+    to.listNext = 0;
+    to.listSession = session;
+    to.listEntering = entering;
+    size_t all = to.listQueue.size();
+    if (session == NF_LOBBY_SESSION)
+        Listing.push_back(to.id);   // from the round's end on
+    else
+        Pace_List(to, all);
+}
+
+bool NetServer::Pace_List(Client &to, size_t &budget)
+{
+    if (to.follows != to.listSession || to.closing) {
+        std::vector<uint16_t>().swap(to.listQueue);
+        std::vector<uint16_t>().swap(to.introduced);
+        to.listNext = 0;
+        to.listEntering = false;
+        return true;
+    }
+    const bool paced = to.listSession == NF_LOBBY_SESSION;
+    const size_t window = to.readsBatches ? LIST_WINDOW_BATCHES : LIST_WINDOW_FRAMES;
+    size_t queued = Queued(to);
+    for (; to.listNext < to.listQueue.size() && budget > 0 && (!paced || queued < window) && !to.closing; --budget) {
+        const Client *p = Find_Client(to.listQueue[to.listNext++]);
+        const size_t gathered = to.batch.size();
+        if (p && p->session == to.listSession && p->state == Login::In)
+            Send_Player_Record(to, NF_MSG_PLAYERS_STORE, *p, to.listSession);
+        if (to.batch.size() < gathered || (!to.readsBatches && p))
+            ++queued;   // a datagram went out
+    }
+    if (to.listNext < to.listQueue.size() && !to.closing)
+        return false;
+    std::vector<uint16_t>().swap(to.listQueue);
+    std::vector<uint16_t>().swap(to.introduced);
+    to.listNext = 0;
+    if (to.listEntering) {
+        to.listEntering = false;
+        Send_Entered(to, to.listSession);
+    }
+    return true;
+}
+
+// The lists in the order their players came, each as far as his queue and
+// the round allow.
+void NetServer::Pace_Lists()
+{
+    size_t kept = 0, budget = LIST_RECORDS_PER_ROUND;
+    for (uint16_t id : Listing) {
+        Client *c = Find_Client(id);
+        if (!c || (c->listNext >= c->listQueue.size() && !c->listEntering))
+            continue;   // complete already, or gone
+        if (!Pace_List(*c, budget))
+            Listing[kept++] = id;
+    }
+    Listing.resize(kept);
+}
+
+void NetServer::Send_Entered(Client &to, uint32_t session)
+{
+    NetFrame entered = Frame_Lobby(session == NF_LOBBY_SESSION ? NF_MSG_LOBBY_ENTERED : NF_MSG_GAME_ENTERED);
+    BodyWriter(entered).Key(Session_Key(session));
+    Send(to, entered);
 }
 
 // To those who follow the session's list, and to its own members who follow
@@ -1581,24 +1678,26 @@ void NetServer::Announce_Arrivals()
     Arrivals.clear();
 }
 
-// Each newcomer still in the session is told, in one batch with the others,
-// to those who would hear Announce_Player. A newcomer of this round needs
-// only those who came after his own (latest) entry: his list held the rest.
+// Each newcomer still in the session is told to those who would hear
+// Announce_Player. A newcomer of this round needs only those who came after
+// his own (latest) entry: his list held the rest. Those who follow the
+// lobby's list get them in their list's queue, sent as it drains; the
+// others at once.
 void NetServer::Announce_Session_Arrivals(uint32_t session)
 {
-    std::unordered_map<uint16_t, size_t> lastEntry;   // a newcomer's last place among the records
-    std::vector<NetFrame> records;
+    std::unordered_map<uint16_t, size_t> lastEntry;   // a newcomer's last place among those told
+    std::vector<uint16_t> told;                       // 0 where he entered again later
     for (const Arrival &a : Arrivals) {
         const Client *p = a.session == session ? Find_Client(a.id) : nullptr;
         if (!p || p->session != session || p->state != Login::In || p->closing)
             continue;   // gone again, and so told
         auto at = lastEntry.find(a.id);
         if (at != lastEntry.end())
-            records[at->second].size = -1;   // entered again: told at his later place
-        lastEntry[a.id] = records.size();
-        records.push_back(Player_Record(NF_MSG_PLAYERS_STORE, *p, session));
+            told[at->second] = 0;   // entered again: told at his later place
+        lastEntry[a.id] = told.size();
+        told.push_back(a.id);
     }
-    if (records.empty())
+    if (told.empty())
         return;
     for (auto &e : Clients) {
         Client &to = e.second;
@@ -1606,9 +1705,42 @@ void NetServer::Announce_Session_Arrivals(uint32_t session)
             continue;
         auto own = lastEntry.find(to.id);
         const size_t first = own != lastEntry.end() && to.session == session ? own->second + 1 : 0;
-        for (size_t i = first; i < records.size(); ++i)
-            if (records[i].size >= 0)
-                Send(to, records[i]);
+        if (to.follows == session && session == NF_LOBBY_SESSION) {
+            Queue_Records(to, told, first);
+            continue;
+        }
+        for (size_t i = first; i < told.size(); ++i)
+            if (const Client *p = told[i] ? Find_Client(told[i]) : nullptr)
+                Send_Player_Record(to, NF_MSG_PLAYERS_STORE, *p, session);
+    }
+}
+
+void NetServer::Queue_Records(Client &to, const std::vector<uint16_t> &ids, size_t first)
+{
+    const bool idle = to.listNext >= to.listQueue.size();
+    if (idle) {
+        to.listQueue.clear();
+        to.listNext = 0;
+    }
+    for (size_t i = first; i < ids.size(); ++i)
+        if (ids[i])
+            to.listQueue.push_back(ids[i]);
+    if (idle && !to.listQueue.empty())
+        Listing.push_back(to.id);
+}
+
+// A frame from a player to one whose list has not reached him yet: his
+// record goes first, so that the line is named by it.
+void NetServer::Introduce_Sender(Client &to, uint16_t sender)
+{
+    if (sender == 0 || sender == to.id || to.listNext >= to.listQueue.size())
+        return;
+    if (std::find(to.introduced.begin(), to.introduced.end(), sender) != to.introduced.end())
+        return;   // once while the list is on its way
+    const Client *p = Find_Client(sender);
+    if (p && p->session == to.listSession && p->state == Login::In) {
+        Send_Player_Record(to, NF_MSG_PLAYERS_STORE, *p, to.listSession);
+        to.introduced.push_back(sender);
     }
 }
 
@@ -1658,6 +1790,8 @@ void NetServer::Send_Latencies()
 
 void NetServer::Send(Client &to, const NetFrame &f, bool reliable)
 {
+    if (f.kind == NF_FRAME_LOBBY)
+        Introduce_Sender(to, f.sender);
     uint8_t bytes[NF_FRAME_MAX];
     int n = Frame_Build(f, bytes);
     if (n == 0 || !to.peer || to.closing)
@@ -1669,10 +1803,15 @@ void NetServer::Send(Client &to, const NetFrame &f, bool reliable)
     }
     if (to.batch.capacity() < static_cast<size_t>(NF_BATCH_MAX))
         to.batch.reserve(NF_BATCH_MAX);
-    if (Batch_Append(to.batch, bytes, n))
+    if (to.batch.empty())
+        Batched.push_back(to.peer);
+    const auto append = [&] {
+        return to.readsCompact ? Compact_Append(to.batch, to.batchLast, bytes, n) : Batch_Append(to.batch, bytes, n);
+    };
+    if (append())
         return;
     Flush_Batch(to);
-    Batch_Append(to.batch, bytes, n);
+    append();
 }
 
 // The batch's room stays with the client for his next one.
@@ -1686,8 +1825,12 @@ void NetServer::Flush_Batch(Client &to)
 
 void NetServer::Flush_Batches()
 {
-    for (auto &e : Clients)
-        Flush_Batch(e.second);
+    for (_ENetPeer *peer : Batched) {
+        auto it = Clients.find(peer);
+        if (it != Clients.end())
+            Flush_Batch(it->second);
+    }
+    Batched.clear();
 }
 
 void NetServer::Send_Datagram(Client &to, const uint8_t *bytes, size_t size, bool reliable)
@@ -1695,8 +1838,7 @@ void NetServer::Send_Datagram(Client &to, const uint8_t *bytes, size_t size, boo
     if (!to.peer || to.closing)
         return;
     // A peer that does not take what it is sent would hold it all here.
-    if (enet_list_size(&to.peer->outgoingCommands) + enet_list_size(&to.peer->sentReliableCommands) >=
-        static_cast<size_t>(Config.peerQueueMax)) {
+    if (Queued(to) >= static_cast<size_t>(Config.peerQueueMax)) {
         Close(to, "too far behind");
         return;
     }
@@ -1704,6 +1846,11 @@ void NetServer::Send_Datagram(Client &to, const uint8_t *bytes, size_t size, boo
         enet_packet_create(bytes, size, reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
     if (p && enet_peer_send(to.peer, reliable ? NF_CHANNEL_RELIABLE : NF_CHANNEL_UNRELIABLE, p) != 0)
         enet_packet_destroy(p);
+}
+
+size_t NetServer::Queued(const Client &to)
+{
+    return to.peer ? enet_list_size(&to.peer->outgoingCommands) + enet_list_size(&to.peer->sentReliableCommands) : 0;
 }
 
 void NetServer::Refuse(Client &c, uint16_t code)

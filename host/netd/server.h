@@ -125,7 +125,18 @@ private:
         bool closing = false;             // being closed by the server: nothing more is sent or taken
         bool counted = false;             // in its address's count of connections
         bool readsBatches = false;        // its hello said so: its lobby frames go out in batches
+        bool readsCompact = false;        // and those batches compact
         std::vector<uint8_t> batch;       // lobby frames gathered for it this round
+        std::vector<uint8_t> batchLast;   // the last of them, which a compact batch's next one is written against
+        // The lobby's player list still on its way to it: the players in
+        // the lobby when the list began and those who came since, sent as
+        // its queue drains, and whether his entry is told once it is
+        // complete.
+        std::vector<uint16_t> listQueue;
+        size_t listNext = 0;
+        uint32_t listSession = 0;
+        bool listEntering = false;
+        std::vector<uint16_t> introduced;   // senders whose record went ahead of the list meanwhile
         int64_t connectedAt = 0;
         int64_t heardAt = 0;              // its last frame (or its connection)
         uint32_t lineHeardAt = 0;         // ENet's time its line last brought anything, as last looked at
@@ -241,7 +252,19 @@ private:
     void Send_Session_Record(Client &to, uint16_t code, uint32_t session);
     NetFrame Player_Record(uint16_t code, const Client &player, uint32_t listSession);
     void Send_Player_Record(Client &to, uint16_t code, const Client &player, uint32_t listSession);
-    void Send_Player_List(Client &to, uint32_t session);
+    // The session's list: cleared at once, then its records; with entering,
+    // the word that the client entered the session follows them.
+    void Send_Player_List(Client &to, uint32_t session, bool entering);
+    // Sends what the client's queue has room for of its list, taking each
+    // record from the budget; true once the list is complete (or no longer
+    // wanted).
+    bool Pace_List(Client &to, size_t &budget);
+    void Pace_Lists();
+    void Send_Entered(Client &to, uint32_t session);
+    // Adds the players of ids (from first on; 0 for none) to what the
+    // client's list still has to send.
+    void Queue_Records(Client &to, const std::vector<uint16_t> &ids, size_t first);
+    void Introduce_Sender(Client &to, uint16_t sender);
     void Announce_Player(const Client &player, uint32_t session);   // to its followers and its members
     void Announce_Arrivals();
     void Announce_Session_Arrivals(uint32_t session);
@@ -254,6 +277,8 @@ private:
     // frame goes at once, after what was gathered for that client.
     void Send(Client &to, const NetFrame &f, bool reliable = true);
     void Send_Datagram(Client &to, const uint8_t *bytes, size_t size, bool reliable);
+    // Datagrams queued for the client and not yet acknowledged.
+    static size_t Queued(const Client &to);
     void Flush_Batch(Client &to);
     void Flush_Batches();
     void Send_Code(Client &to, uint16_t code, uint16_t sender = 0);
@@ -285,11 +310,15 @@ private:
         uint32_t session;
     };
     std::vector<Arrival> Arrivals;
+    std::vector<uint16_t> Listing;   // players whose list is on its way
     std::map<uint32_t, Game> Games;
     uint16_t NextId = 1;
     uint32_t NextGame = 2;                // 1 is the lobby
     uint8_t Secret[NF_KEY_HASH_BYTES] = {};   // makes an unknown user's challenge look like a known one's
     int64_t LastLatencyMs = 0;
+    int64_t LastAnnounceMs = 0;   // when the last newcomers were told
+    int64_t LastLoginSweep = 0;   // when the connections not logged in were last looked at
+    std::vector<_ENetPeer *> Batched;   // connections with a batch gathered this round
     bool FullLogged = false;
     bool TrimPending = false;   // a flood ended: free memory goes back at the next quiet round
     // Connections whose player quit, until they say their own goodbye; one

@@ -310,6 +310,7 @@ void ServerSelectWindow::OKButtonAction::Execute(ovu_Control *, unsigned long ac
     // twice; the menus go on meanwhile.
     ns_EnableControl(window->FindControl(kOk), false);
     window->m_awaitingServer = true;
+    window->ShowConnecting(true);
     if (NETFunc::GetStatus() == NF_STATUS_SERVER_CHOSEN)
         window->LogInOnceChosen();
 }
@@ -319,12 +320,24 @@ void ServerSelectWindow::LogInOnceChosen()
     m_awaitingServer = false;
     if (g_netfunc->NeedUpdate()) {
         CloseMessage();
+        ShowConnecting(false);
         ns_EnableControl(m_controls[kOk], true);
         if (!s_needUpdateDialog)
             s_needUpdateDialog = DialogBoxWindow::PopUp(const_cast<char *>(kNeedUpdateBlock), m_dialogActions);
         return;
     }
-    ns_EnableControl(m_controls[kOk], Login() != NF_OK);
+    const bool sent = Login() == NF_OK;
+    ns_EnableControl(m_controls[kOk], !sent);
+    ShowConnecting(sent);
+}
+
+void ServerSelectWindow::ShowConnecting(bool on)
+{
+    ovu_Control *line = m_controls[kConnecting];
+    if (!line || on == !line->IsHidden())
+        return;
+    mt7_log(MT7_LOG_INFO, "lobby: the connecting line is %s", on ? "up" : "down");
+    ns_ShowControl(line, on);
 }
 
 void ServerSelectWindow::CancelButtonAction::Execute(ovu_Control *, unsigned long action, unsigned long)
@@ -422,6 +435,7 @@ OVU_ERRCODE ServerSelectWindow::CreateControls()
     static const ns_Part kParts[] = {
         {kTitle, "serverselectwindow.titlestatictext", kStatic},
         {kServerList, "serverselectwindow.selectserverlistbox", kServers},
+        {kConnecting, "serverselectwindow.connectingstatictext", kStatic},
         {kOk, "serverselectwindow.okbutton", kButton},
         {kCancel, "serverselectwindow.cancelbutton", kButton},
         {kUserTitle, "serverselectwindow.usernamestatictext", kStatic},
@@ -439,6 +453,7 @@ OVU_ERRCODE ServerSelectWindow::CreateControls()
         !ns_Attach(m_controls[kCancel], new CancelButtonAction()) ||
         !ns_Attach(m_controls[kServerList], new ServerListBoxAction()))
         return OVU_ERRCODE_NOMEMORY;
+    ns_ShowControl(m_controls[kConnecting], false);
     Update();
     return OVU_ERRCODE_SUCCESS;
 }
@@ -508,10 +523,13 @@ OVU_ERRCODE ServerSelectWindow::Idle()
     // A refused login ends the request the OK button started, as does a
     // server that the login had to connect to again and that did not
     // answer, or was full: it may be tried again.
-    if (refused || unreachable || full)
+    if (refused || unreachable || full) {
         ns_EnableControl(m_controls[kOk], SelectedServer() != nullptr);
+        ShowConnecting(false);
+    }
     if (loggedIn || NETFunc::GetStatus() == NetShell::kStatusDisconnected) {
         CloseMessage();
+        ShowConnecting(false);
         m_awaitingServer = false;
         ns_EnableControl(m_controls[kOk], true);
         ns_EnableControl(m_controls[kCancel], true);

@@ -93,6 +93,8 @@ public:
     enum {
         kTitle = 1,
         kServerList = 3,
+        // The line under the fields that says a login is on its way.
+        kConnecting = 4,
         kOk = 5,
         kCancel = 6,
         kUserTitle = 7,
@@ -139,6 +141,9 @@ public:
     void CloseMessage();
 
 private:
+    // The connecting line: up from Log in until the server answers or is
+    // given up. A line rather than a box, so that the fields keep the keys.
+    void ShowConnecting(bool on);
     // What OK does once its server is chosen: the update question or the
     // login.
     void LogInOnceChosen();

@@ -334,10 +334,21 @@ TEST_F(LobbyRoad, TheMenusGoOnWhileTheChosenServerDoesNotAnswer)
     ASSERT_TRUE(PassUntil([&] { return Screen() == 1 && Up(second) && second->SelectedServer(); }));
     Settle();
     ovu_Control *ok = second->FindControl(ServerSelectWindow::kOk);
+    ovu_Control *connecting = second->FindControl(ServerSelectWindow::kConnecting);
+    ASSERT_NE(connecting, nullptr);
+    const tagRECT line = RectOf(connecting);
+    EXPECT_TRUE(connecting->IsHidden()) << "a connecting line before Log in";
+    const std::vector<Uint32> quiet = Capture(line);
     ClickOn(ok);
     ASSERT_TRUE(PassUntil([&] { return second->AwaitingServer(); }));
     EXPECT_TRUE(ok->IsDisabled());
     EXPECT_EQ(NETFunc::GetStatus(), NF_STATUS_CHOOSE_SERVER);
+    // The window says it is trying, on a line of its own, not in a box.
+    Settle();
+    EXPECT_FALSE(ServerSelectWindow::MessageDialog()) << "a box takes the keys from the fields";
+    EXPECT_FALSE(connecting->IsHidden());
+    EXPECT_STREQ(connecting->GetText(), "Connecting to the server...");
+    EXPECT_GT(Differ(quiet, Capture(line)), 20) << "the connecting line is not drawn";
 
     // Meanwhile the window answers the player and draws what he types.
     auto *user = dynamic_cast<mt7_TextField *>(second->FindControl(ServerSelectWindow::kUser));
@@ -355,6 +366,7 @@ TEST_F(LobbyRoad, TheMenusGoOnWhileTheChosenServerDoesNotAnswer)
     DialogBoxWindow *told = ServerSelectWindow::MessageDialog();
     ASSERT_NE(told, nullptr) << "nothing said that the server does not answer";
     EXPECT_TRUE(log.Contains("lobby: the chosen server did not answer"));
+    EXPECT_TRUE(connecting->IsHidden()) << "still connecting once the server is given up";
     ASSERT_TRUE(PassUntil([&] { return Up(told); }));
     Settle();
     EXPECT_GT(Shades(Capture(told->ScreenRect())), 3u) << "the box says nothing";

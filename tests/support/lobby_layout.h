@@ -39,10 +39,6 @@ const char kLobbyBlocks[] =
     "loginrefuseddialogboxwindow {\n" LOBBY_AT(50, 50, 200, 100)
     " button0 {\n" LOBBY_AT(10, 60, 80, 30) LOBBY_FONT LOBBY_COLOR " }\n"
     "}\n"
-    "connectingdialogboxwindow {\n" LOBBY_AT(50, 50, 200, 100)
-    " descriptionstatictext {\n" LOBBY_AT(10, 10, 180, 40) LOBBY_FONT " string text \"Connecting\"\n }\n"
-    " button0 {\n" LOBBY_AT(10, 60, 80, 30) LOBBY_FONT LOBBY_COLOR " }\n"
-    "}\n"
     "loginsloweddialogboxwindow {\n" LOBBY_AT(50, 50, 200, 100)
     " descriptionstatictext {\n" LOBBY_AT(10, 10, 180, 40) LOBBY_FONT " string text \"Slowed. Try again in\"\n }\n"
     " button0 {\n" LOBBY_AT(10, 60, 80, 30) LOBBY_FONT LOBBY_COLOR " }\n"
@@ -69,6 +65,7 @@ const char kLobbyBlocks[] =
     " usernametextfield {\n" LOBBY_AT(100, 95, 150, 20) LOBBY_FONT " bool editabletext TRUE\n }\n"
     " passwordstatictext {\n" LOBBY_AT(10, 120, 80, 20) LOBBY_FONT "}\n"
     " passwordtextfield {\n" LOBBY_AT(100, 120, 150, 20) LOBBY_FONT " bool editabletext TRUE\n bool password TRUE\n }\n"
+    " connectingstatictext {\n" LOBBY_AT(100, 140, 150, 10) LOBBY_FONT " string text \"Connecting\"\n }\n"
     " okbutton {\n" LOBBY_AT(10, 150, 80, 30) LOBBY_FONT LOBBY_COLOR " }\n"
     " cancelbutton {\n" LOBBY_AT(100, 150, 80, 30) LOBBY_FONT LOBBY_COLOR " }\n"
     "}\n"

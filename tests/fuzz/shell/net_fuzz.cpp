@@ -1,5 +1,6 @@
 // The network library's readers of what arrives from outside: frames off
 // the wire (and the body fields a handler reads from them), the server's
+// batches of them (plain and compact), the server's
 // accounts file, the launch file and saved lobby records. Seeds are what the
 // library's own writers make.
 #include <cstdlib>
@@ -77,6 +78,45 @@ void Read_Frame(const Fuzz_Bytes &input)
     }
     uint8_t rebuilt[NF_FRAME_MAX];
     Frame_Build(frame, rebuilt);
+}
+
+// A plain and a compact batch of a lobby list's records with a line of
+// chat among them.
+std::vector<Fuzz_Bytes> Batch_Seeds()
+{
+    std::vector<Fuzz_Bytes> frames;
+    for (uint16_t id = 1; id < 40; ++id) {
+        NetFrame record = Frame_Lobby(NF_MSG_PLAYERS_STORE);
+        BodyWriter w(record);
+        w.U16(id);
+        w.U32(0);
+        w.U16(static_cast<uint16_t>(id * 3));
+        w.String(("player" + std::to_string(id)).c_str());
+        w.U8(0);
+        frames.push_back(Frame_Bytes(record));
+    }
+    NetFrame chat = Frame_Lobby(NF_MSG_CHAT);
+    BodyWriter(chat).String("hello");
+    frames.insert(frames.begin() + 5, Frame_Bytes(chat));
+    Fuzz_Bytes plain, compact, last;
+    for (const Fuzz_Bytes &f : frames) {
+        Batch_Append(plain, f.data(), static_cast<int>(f.size()));
+        Compact_Append(compact, last, f.data(), static_cast<int>(f.size()));
+    }
+    return {plain, compact};
+}
+
+// A datagram from the server read as the client library reads it, each
+// frame of it built again.
+void Read_Batch(const Fuzz_Bytes &input)
+{
+    std::vector<NetFrame> frames;
+    const char *why = nullptr;
+    if (!Frames_Parse(input.data(), input.size(), frames, &why))
+        return;
+    uint8_t rebuilt[NF_FRAME_MAX];
+    for (const NetFrame &f : frames)
+        Frame_Build(f, rebuilt);
 }
 
 std::vector<Fuzz_Bytes> Accounts_Seeds()
@@ -192,6 +232,7 @@ void Read_Player_Record(const Fuzz_Bytes &input)
 }  // namespace
 
 MT7_FUZZ_TARGET(net_frame, Frame_Seeds, Read_Frame);
+MT7_FUZZ_TARGET(net_batch, Batch_Seeds, Read_Batch);
 MT7_FUZZ_TARGET(net_accounts, Accounts_Seeds, Read_Accounts);
 MT7_FUZZ_TARGET(net_launch, Launch_Seeds, Read_Launch);
 MT7_FUZZ_TARGET(net_record, Record_Seeds, Read_Record);

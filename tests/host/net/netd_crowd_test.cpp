@@ -5,6 +5,7 @@
 #include <enet/enet.h>
 
 #include <chrono>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,8 +18,11 @@
 namespace {
 
 constexpr int CROWD = 300;
-// One player in this many speaks as an older client, which reads no batches.
+// The crowd mixes the clients of our releases: one player in this many
+// reads no batches, one in this many reads plain batches, the others read
+// compact ones.
 constexpr int OLDER_CLIENT_EVERY = 10;
+constexpr int PLAIN_BATCHES_EVERY = 3;
 
 std::string Crowd_Name(int i)
 {
@@ -29,10 +33,14 @@ struct Crowd_Member {
     ENetPeer *peer = nullptr;
     int index = 0;
     bool readsBatches = true;
+    bool readsCompact = true;
     bool in = false;
     std::set<uint16_t> listed;   // the lobby's player list as the server told it
     int datagrams = 0;           // what the server sent him once he was in
     int records = 0;             // the player records among it
+    size_t bytes = 0;            // the size of those datagrams
+    int lines = 0;               // chat lines heard
+    int unnamed = 0;             // of them, lines whose sender was not in his list yet
 };
 
 void Send_To(ENetPeer *peer, const NetFrame &f)
@@ -57,6 +65,7 @@ public:
             Crowd_Member &m = Members[static_cast<size_t>(i)];
             m.index = i;
             m.readsBatches = i % OLDER_CLIENT_EVERY != 0;
+            m.readsCompact = m.readsBatches && i % PLAIN_BATCHES_EVERY != 0;
             m.peer = enet_host_connect(Host, &server, NF_CHANNELS, 0);
             m.peer->data = &m;
         }
@@ -72,15 +81,48 @@ public:
     // the deadline.
     bool Until_Lists_Complete()
     {
+        return Until([&] { return Complete(); });
+    }
+
+    // Services the crowd (and the host given) until done, or the deadline.
+    template <typename Done> bool Until(Done done, ENetHost *also = nullptr)
+    {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(NET_TEST_DEADLINE_MS);
         ENetEvent e;
-        while (std::chrono::steady_clock::now() < end && !Complete())
+        while (std::chrono::steady_clock::now() < end && !done()) {
             if (enet_host_service(Host, &e, 5) > 0)
                 Handle(e);
-        return Complete();
+            while (also && enet_host_service(also, &e, 0) > 0)
+                Handle(e);
+        }
+        return done();
+    }
+
+    // A member who comes after the crowd, on a host of his own.
+    void Add_Member(ENetHost *host, uint16_t port, int index, bool readsBatches)
+    {
+        Late = std::make_unique<Crowd_Member>();
+        Late->index = index;
+        Late->readsBatches = Late->readsCompact = readsBatches;
+        ENetAddress server;
+        enet_address_set_host_ip(&server, "127.0.0.1");
+        server.port = port;
+        Late->peer = enet_host_connect(host, &server, NF_CHANNELS, 0);
+        Late->peer->data = Late.get();
+    }
+
+    void Say(Crowd_Member &m, const char *text)
+    {
+        NetFrame chat = Frame_Lobby(NF_MSG_CHAT);
+        BodyWriter w(chat);
+        w.U8(NF_CHAT_ALL);
+        w.U16(0);
+        w.String(text);
+        Send_To(m.peer, chat);
     }
 
     std::vector<Crowd_Member> Members;
+    std::unique_ptr<Crowd_Member> Late;
 
 private:
     bool Complete() const
@@ -100,13 +142,17 @@ private:
             w.String(Crowd_Name(m.index).c_str());
             w.U8(0);
             if (m.readsBatches)
-                w.U8(NF_HELLO_READS_BATCHES);
+                w.U8(m.readsCompact ? NF_HELLO_READS_BATCHES | NF_HELLO_READS_COMPACT : NF_HELLO_READS_BATCHES);
             Send_To(m.peer, hello);
         } else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
             std::vector<NetFrame> frames;
             EXPECT_TRUE(Frames_Parse(e.packet->data, e.packet->dataLength, frames, nullptr));
-            EXPECT_TRUE(m.readsBatches || e.packet->data[0] != NF_FRAME_BATCH) << "a batch to an older client";
+            const uint8_t kind = e.packet->data[0];
+            EXPECT_TRUE(m.readsBatches || kind != NF_FRAME_BATCH) << "a batch to an older client";
+            EXPECT_TRUE(m.readsCompact || kind != NF_FRAME_COMPACT_BATCH) << "a compact batch to a client without";
+            EXPECT_TRUE(!m.readsCompact || kind != NF_FRAME_BATCH) << "a plain batch to a client of compact ones";
             m.datagrams += m.in;
+            m.bytes += m.in ? e.packet->dataLength : 0;
             for (const NetFrame &f : frames)
                 On_Frame(m, f);
             enet_packet_destroy(e.packet);
@@ -133,6 +179,9 @@ private:
         } else if (f.code == NF_MSG_PLAYERS_STORE && r.U16(id)) {
             m.listed.insert(id);
             ++m.records;
+        } else if (f.code == NF_MSG_CHAT) {
+            ++m.lines;
+            m.unnamed += m.listed.count(f.sender) == 0;
         }
     }
 
@@ -141,27 +190,75 @@ private:
 
 }   // namespace
 
-TEST(NetServerCrowd, EveryNewcomersListIsCompleteAndEveryoneIsToldOfHimInBatches)
+// The crowd in the lobby, every list complete; one account more for a
+// newcomer.
+class NetServerCrowd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::vector<std::pair<std::string, std::string>> users;
+        for (int i = 0; i <= CROWD; ++i)
+            users.emplace_back(Crowd_Name(i), "pw");
+        NetServer::Settings s;
+        s.maxClients = CROWD + 10;
+        s.maxClientsPerAddress = CROWD + 10;
+        server = std::make_unique<Net_Test_Server>(users, s);
+        ASSERT_TRUE(server->Started);
+        crowd = std::make_unique<Crowd>(server->Port());
+        ASSERT_TRUE(crowd->Until_Lists_Complete());
+    }
+    std::unique_ptr<Net_Test_Server> server;
+    std::unique_ptr<Crowd> crowd;
+};
+
+TEST_F(NetServerCrowd, EveryNewcomersListIsCompleteAndEveryoneIsToldOfHimInBatches)
 {
-    std::vector<std::pair<std::string, std::string>> users;
-    for (int i = 0; i < CROWD; ++i)
-        users.emplace_back(Crowd_Name(i), "pw");
-    NetServer::Settings s;
-    s.maxClients = CROWD + 10;
-    s.maxClientsPerAddress = CROWD + 10;
-    Net_Test_Server server(users, s);
-    ASSERT_TRUE(server.Started);
-    Crowd crowd(server.Port());
-    ASSERT_TRUE(crowd.Until_Lists_Complete());
 
     // Each record came once at least; a player who reads batches had some
-    // twenty of them in a datagram (far fewer when the round had few newcomers), an older client one in each.
-    for (const Crowd_Member &m : crowd.Members) {
+    // twenty of them in a datagram (far fewer when the round had few
+    // newcomers), an older client one in each, and compact batches took
+    // half the room of plain ones at most.
+    size_t bytes[2] = {}, records[2] = {};
+    for (const Crowd_Member &m : crowd->Members) {
         SCOPED_TRACE(Crowd_Name(m.index));
         EXPECT_GE(m.records, CROWD);
         if (m.readsBatches)
             EXPECT_LT(m.datagrams * 4, m.records);
         else
             EXPECT_GE(m.datagrams, m.records);
+        if (m.readsBatches) {
+            bytes[m.readsCompact] += m.bytes;
+            records[m.readsCompact] += static_cast<size_t>(m.records);
+        }
     }
+    ASSERT_GT(records[0], 0u);
+    ASSERT_GT(records[1], 0u);
+    EXPECT_LT(bytes[1] * 2 * records[0], bytes[0] * records[1]) << "compact: " << bytes[1] << " bytes for "
+                                                                 << records[1] << " records, plain: " << bytes[0]
+                                                                 << " for " << records[0];
+}
+
+// A newcomer whose list of a crowded lobby is still on its way hears the
+// crowd's chat meanwhile: each line's sender reaches him first, so that
+// every line is named. He reads no batches, so that his list goes a frame
+// a datagram, and he takes in nothing while the crowd talks.
+TEST_F(NetServerCrowd, ALineFromAPlayerTheNewcomersListHasNotReachedIsNamed)
+{
+    constexpr int TALKERS = 100;
+    std::unique_ptr<ENetHost, void (*)(ENetHost *)> host(enet_host_create(nullptr, 1, NF_CHANNELS, 0, 0),
+                                                          enet_host_destroy);
+    ENetHost *own = host.get();
+    ASSERT_NE(own, nullptr);
+    crowd->Add_Member(own, server->Port(), CROWD, false);
+    Crowd_Member &late = *crowd->Late;
+    ASSERT_TRUE(crowd->Until([&] { return late.in; }, own));
+    // His entry has gone out; while he takes nothing in, his list stops at
+    // what his queue holds, and the talkers speak.
+    for (int i = 0; i < TALKERS; ++i)
+        crowd->Say(crowd->Members[static_cast<size_t>(i)], "hello");
+    ASSERT_TRUE(crowd->Until([&] { return crowd->Members.back().lines >= TALKERS; }));
+    ASSERT_TRUE(crowd->Until([&] { return late.lines >= TALKERS && late.listed.size() > CROWD; }, own));
+    EXPECT_EQ(late.unnamed, 0) << "lines came before their senders' records";
+    EXPECT_EQ(crowd->Members.back().unnamed, 0);
+    enet_peer_disconnect_now(late.peer, 0);
 }

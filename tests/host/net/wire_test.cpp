@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "host/net/netfunc.h"
@@ -105,6 +106,29 @@ TEST(NetWire, ABatchCarriesItsLobbyFramesInOrder)
     EXPECT_EQ(frames[0].code, NF_MSG_CHAT);
 }
 
+namespace {
+
+// A malformed batch and the reason it is refused for.
+struct Refused_Batch {
+    const char *name;
+    std::vector<uint8_t> bytes;
+    const char *why;
+};
+
+// Each is refused with its reason, and nothing of it joins what was read.
+template <size_t N> void Expect_Refused_Whole(const Refused_Batch (&cases)[N])
+{
+    for (const Refused_Batch &c : cases) {
+        std::vector<NetFrame> frames(1);
+        const char *why = "";
+        EXPECT_FALSE(Frames_Parse(c.bytes.data(), c.bytes.size(), frames, &why)) << c.name;
+        EXPECT_STREQ(why, c.why) << c.name;
+        EXPECT_EQ(frames.size(), 1u) << c.name << ": nothing of it is taken";
+    }
+}
+
+}   // namespace
+
 TEST(NetWire, MalformedBatchesAreRefusedWholeWithAReason)
 {
     const std::vector<uint8_t> chat = Net_Frame_Bytes(NF_MSG_CHAT, 0, {'a', 0, 0, 'h', 0});
@@ -123,11 +147,7 @@ TEST(NetWire, MalformedBatchesAreRefusedWholeWithAReason)
         many.push_back(chat);
     const std::vector<uint8_t> tooLong = batch_of(many);
     const std::vector<uint8_t> game = {NF_FRAME_GAME, 0, 0, 0, 0, 1, 2, 3, 4};
-    const struct {
-        const char *name;
-        std::vector<uint8_t> bytes;
-        const char *why;
-    } cases[] = {
+    const Refused_Batch cases[] = {
         {"empty", {NF_FRAME_BATCH}, "empty batch"},
         {"last frame cut", cut, "malformed frame in a batch"},
         {"a length of zero", batch_of({chat, {}}), "malformed frame in a batch"},
@@ -135,13 +155,139 @@ TEST(NetWire, MalformedBatchesAreRefusedWholeWithAReason)
         {"a game packet inside", batch_of({chat, game}), "a batch holds lobby frames only"},
         {"over its limit", tooLong, "batch longer than its limit"},
     };
-    for (const auto &c : cases) {
-        std::vector<NetFrame> frames(1);
-        const char *why = "";
-        EXPECT_FALSE(Frames_Parse(c.bytes.data(), c.bytes.size(), frames, &why)) << c.name;
-        EXPECT_STREQ(why, c.why) << c.name;
-        EXPECT_EQ(frames.size(), 1u) << c.name << ": nothing of it is taken";
+    Expect_Refused_Whole(cases);
+}
+
+namespace {
+
+// A lobby list's record as the server writes it, for player `id`.
+std::vector<uint8_t> Record_Bytes(uint16_t id)
+{
+    NetFrame f = Frame_Lobby(NF_MSG_PLAYERS_STORE);
+    BodyWriter w(f);
+    w.U16(id);
+    w.U8(0);
+    w.U8(0);
+    w.U32(0);
+    w.U16(static_cast<uint16_t>(id % 7));   // the latency
+    w.U16(3);
+    w.U16(5);
+    const uint8_t list[NF_PREC_PLAYERKEY - NF_PREC_LISTKEY] = {3, 1, 0, 0, 0};
+    w.Raw(list, sizeof list);
+    const uint8_t key[NF_KEY_BYTES] = {2, static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8)};
+    w.Raw(key, sizeof key);
+    w.String(("player" + std::to_string(id)).c_str());
+    w.U8(0);
+    w.U8(0);
+    uint8_t bytes[NF_FRAME_MAX];
+    const int n = Frame_Build(f, bytes);
+    return std::vector<uint8_t>(bytes, bytes + n);
+}
+
+std::vector<uint8_t> Built(const NetFrame &f)
+{
+    uint8_t bytes[NF_FRAME_MAX];
+    const int n = Frame_Build(f, bytes);
+    return std::vector<uint8_t>(bytes, bytes + n);
+}
+
+}   // namespace
+
+// A compact batch writes each frame as its runs against the one before it:
+// a lobby list's records take a third of their room or less, and every
+// frame comes back byte for byte, in order, whatever it holds.
+TEST(NetWire, ACompactBatchCarriesTheSameFramesInAThirdOfTheRoom)
+{
+    // The wire form of two frames, the second the same as the first but
+    // for its last byte.
+    const std::vector<uint8_t> chat = Net_Frame_Bytes(NF_MSG_CHAT, 7, {'a', 0, 0, 'h', 'i', 0});
+    std::vector<uint8_t> chat2 = chat;
+    chat2.back() = '!';
+    std::vector<uint8_t> small, last;
+    ASSERT_TRUE(Compact_Append(small, last, chat.data(), static_cast<int>(chat.size())));
+    ASSERT_TRUE(Compact_Append(small, last, chat2.data(), static_cast<int>(chat2.size())));
+    std::vector<uint8_t> expected = {NF_FRAME_COMPACT_BATCH, 13, 0, 13};
+    expected.insert(expected.end(), chat.begin(), chat.end());
+    expected.insert(expected.end(), {13, 12, 1, '!'});
+    EXPECT_EQ(small, expected);
+
+    // A list's records with other frames among them: a game's entry, a
+    // full frame of every byte value, and a frame shorter than the one before.
+    std::vector<std::vector<uint8_t>> sent;
+    for (uint16_t id = 95; id < 400; ++id)
+        sent.push_back(Record_Bytes(id));
+    NetFrame full = Frame_Lobby(NF_MSG_SETMAXTHREAT);
+    full.size = NF_BODY_MAX;
+    for (int i = 0; i < NF_BODY_MAX; ++i)
+        full.body[i] = static_cast<uint8_t>(i * 37);
+    sent.insert(sent.begin() + 20, Built(full));
+    sent.insert(sent.begin() + 21, Net_Frame_Bytes(NF_MSG_LOBBY_ENTERED, 0, {}));
+    sent.insert(sent.begin() + 60, chat);
+
+    std::vector<std::vector<uint8_t>> batches(1), plain(1);
+    size_t recordBytes = 0;
+    for (const std::vector<uint8_t> &frame : sent) {
+        const int n = static_cast<int>(frame.size());
+        if (!Compact_Append(batches.back(), last, frame.data(), n)) {
+            batches.emplace_back();
+            ASSERT_TRUE(Compact_Append(batches.back(), last, frame.data(), n));
+        }
+        if (!Batch_Append(plain.back(), frame.data(), n)) {
+            plain.emplace_back();
+            ASSERT_TRUE(Batch_Append(plain.back(), frame.data(), n));
+        }
+        recordBytes += frame.size();
     }
+    std::vector<NetFrame> frames;
+    for (const std::vector<uint8_t> &b : batches) {
+        EXPECT_LE(b.size(), static_cast<size_t>(NF_BATCH_MAX));
+        const char *why = "";
+        ASSERT_TRUE(Frames_Parse(b.data(), b.size(), frames, &why)) << why;
+    }
+    ASSERT_EQ(frames.size(), sent.size());
+    for (size_t i = 0; i < sent.size(); ++i)
+        EXPECT_EQ(Built(frames[i]), sent[i]) << "frame " << i;
+    EXPECT_LE(batches.size() * 3, plain.size()) << recordBytes << " bytes of frames";
+}
+
+TEST(NetWire, MalformedCompactBatchesAreRefusedWholeWithAReason)
+{
+    const std::vector<uint8_t> entered = Net_Frame_Bytes(NF_MSG_LOBBY_ENTERED, 0, {});   // 7 bytes
+    const uint8_t size = static_cast<uint8_t>(entered.size());
+    // A compact batch of a first frame written whole, then the runs given.
+    const auto batch_of = [&](std::vector<uint8_t> runs) {
+        std::vector<uint8_t> b = {NF_FRAME_COMPACT_BATCH, size, 0, size};
+        b.insert(b.end(), entered.begin(), entered.end());
+        b.insert(b.end(), runs.begin(), runs.end());
+        return b;
+    };
+    const auto whole = [&](std::vector<uint8_t> frame) {
+        std::vector<uint8_t> runs = {static_cast<uint8_t>(frame.size()), 0, static_cast<uint8_t>(frame.size())};
+        runs.insert(runs.end(), frame.begin(), frame.end());
+        return runs;
+    };
+    std::vector<uint8_t> tooLong = batch_of({});
+    while (tooLong.size() <= static_cast<size_t>(NF_BATCH_MAX))
+        tooLong.insert(tooLong.end(), {size, size, 0});
+    const Refused_Batch cases[] = {
+        {"empty", {NF_FRAME_COMPACT_BATCH}, "empty batch"},
+        {"an empty run", batch_of({size, 0, 0}), "empty run in a compact frame"},
+        {"a run past its frame", batch_of({size, 0, 8, 1, 0, 0, 0, 0, 0x6E, 0x38, 9}), "run past its compact frame"},
+        {"the first frame keeps bytes", {NF_FRAME_COMPACT_BATCH, size, size, 0}, "run keeps more than the frame before holds"},
+        {"keeps past the frame before", batch_of({9, 9, 0}), "run keeps more than the frame before holds"},
+        {"cut in its counts", batch_of({size, 3}), "compact frame cut short"},
+        {"cut in its bytes", batch_of({size, 0, size, 1, 0}), "compact frame cut short"},
+        {"a length of zero", batch_of({0}), "malformed frame in a batch"},
+        {"an unknown code inside", batch_of(whole(Net_Frame_Bytes(0x7F6E, 0, {}))), "malformed frame in a batch"},
+        {"a game packet inside", batch_of(whole({NF_FRAME_GAME, 0, 0, 0, 0, 1, 2, 3, 4})),
+         "a batch holds lobby frames only"},
+        {"over its limit", tooLong, "batch longer than its limit"},
+    };
+    Expect_Refused_Whole(cases);
+    std::vector<NetFrame> frames;
+    const std::vector<uint8_t> sound = batch_of({size, size, 0});
+    EXPECT_TRUE(Frames_Parse(sound.data(), sound.size(), frames, nullptr));
+    EXPECT_EQ(frames.size(), 2u);
 }
 
 TEST(NetWire, BodiesAndGamePacketsAtTheirLimitsPass)
