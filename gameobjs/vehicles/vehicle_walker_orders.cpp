@@ -142,6 +142,13 @@ void Biped_Gear_Class::Steer_Toward(COrder *order, Vector_3D_Class goal, double 
     ExecutePointTurn(a);
 }
 
+// The reversal is judged on the angle to where the move goes next, not on
+// the angle to the brain's weapons target. Judged on the target, a gear
+// whose point lies behind and whose enemy lies ahead turns toward the point,
+// finds its enemy behind it past 135 degrees, toggles and turns all the way
+// back; and with point and enemy both behind it the latch never clears, so
+// it backs the whole move with its back to the enemy. Both were seen in the
+// campaign's and skirmish's runs, whose fights stalled on them.
 void Biped_Gear_Class::Check_Reversal(COrder *order, Vector_3D_Class goal)
 {
     if (!(order->flags & ORDER_FLAG_AUTO_REVERSE))
