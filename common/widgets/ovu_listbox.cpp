@@ -921,10 +921,10 @@ void ovu_ListBox::ScrollByWheel(const ovu_MouseEvent *event)
 {
     // A turn of the wheel over the rows moves them one step, as a press on
     // the ranger's arrow does: up shows earlier rows, down later ones.
-    if (!event || !(event->wheelUp || event->wheelDown) || !m_rangerY || !TakesWheel() ||
-        !IsInside(event->x, event->y) || !SeesMouseHere())
+    const int notch = event ? WheelNotch(*event) : 0;
+    if (!notch || !m_rangerY || !TakesWheel() || !IsInside(event->x, event->y) || !SeesMouseHere())
         return;
-    if (event->wheelUp)
+    if (notch < 0)
         m_rangerY->IncrementDownY();
     else
         m_rangerY->IncrementUpY();

@@ -174,11 +174,12 @@ OVU_ERRCODE mt7_PopUpList::RepositionItems()
 
 OVU_ERRCODE mt7_PopUpList::PostChildrenCallback(ovu_MouseEvent *event)
 {
-    if (!event || !(event->wheelUp || event->wheelDown) || !IsInside(event->x, event->y))
+    const int notch = event ? WheelNotch(*event) : 0;
+    if (!notch || !IsInside(event->x, event->y))
         return OVU_ERRCODE_SUCCESS;
-    if (event->wheelUp && m_firstVisible > 0)
+    if (notch < 0 && m_firstVisible > 0)
         --m_firstVisible;
-    else if (event->wheelDown && m_firstVisible + m_visibleCount < NumItems())
+    else if (notch > 0 && m_firstVisible + m_visibleCount < NumItems())
         ++m_firstVisible;
     RepositionItems();
     MarkHandled();
