@@ -166,6 +166,16 @@ public:
     int MouseInside() const { return m_mouseInside; }
     uint32_t RestTime() const { return m_restTime; }
     const ovu_MouseEvent &LastMouseEvent() const { return m_lastMouseEvent; }
+    // The wheel's notch in this state: -1 up, 1 down, 0 none. A notch
+    // counts in the state where the wheel's flag comes on only: the mouse
+    // hands a state on again while nothing changes, and one notch must
+    // scroll one step however long its flag stays on.
+    int WheelNotch(const ovu_MouseEvent &event) const
+    {
+        if (event.wheelUp && !m_lastMouseEvent.wheelUp)
+            return -1;
+        return event.wheelDown && !m_lastMouseEvent.wheelDown ? 1 : 0;
+    }
 
     // ---- layout edit mode (the UI root switches it on and off) ----
     // The comparison of MouseDispatch, calling the edit handlers below.

@@ -311,10 +311,16 @@ OVU_ERRCODE ovu_DropDown::RepositionListBoxWindow()
         ToScreen(&corner);
         m_listWindow->Move(corner.x, corner.y);
     }
+    // The open list is as tall as its rows, up to the window size: no empty
+    // box below the last row over what lies under it.
+    const long rowsHeight = m_listBox->NumItems() * m_listBox->MaxItemHeight();
+    const long height = rowsHeight > 0 && rowsHeight < m_windowSize ? rowsHeight : m_windowSize;
+    if (m_listWindow->Height() != height)
+        m_listWindow->Resize(m_listWindow->Width(), height);
     long width = m_listWindow->Width();
     if (m_listBox->GetVerticalRanger() && m_listBox->GetVerticalRanger()->GetMaximumY() != 0)
         width -= m_listBox->GetRangerSize();
-    m_listBox->Resize(width, m_windowSize);
+    m_listBox->Resize(width, height);
     m_listBox->Move(0, 0);
     return OVU_ERRCODE_SUCCESS;
 }

@@ -908,12 +908,28 @@ OVU_ERRCODE ovu_ListBox::PostChildrenCallback(ovu_MouseEvent *event)
         ShouldDraw(OVU_DRAWFLAG_UPDATE);
         MarkHandled();
     }
+    ScrollByWheel(event);
     if (m_absorbing && m_pane) {
         m_absorbing = 0;
         for (auto *l = m_pane->ChildList()->GetHead(); l; l = l->next)
             l->element->IgnoreEvents(0);
     }
     return OVU_ERRCODE_SUCCESS;
+}
+
+void ovu_ListBox::ScrollByWheel(const ovu_MouseEvent *event)
+{
+    // A turn of the wheel over the rows moves them one step, as a press on
+    // the ranger's arrow does: up shows earlier rows, down later ones.
+    const int notch = event ? WheelNotch(*event) : 0;
+    if (!notch || !m_rangerY || !TakesWheel() || !IsInside(event->x, event->y) || !SeesMouseHere())
+        return;
+    if (notch < 0)
+        m_rangerY->IncrementDownY();
+    else
+        m_rangerY->IncrementUpY();
+    ShouldDraw(OVU_DRAWFLAG_UPDATE);
+    MarkHandled();
 }
 
 OVU_ERRCODE ovu_ListBox::MouseMoveOver(ovu_MouseEvent *event)

@@ -150,6 +150,11 @@ protected:
     long EndRow() const;
     // The region holding the mouse view is the list, one of its items or a cell.
     bool SeesMouseHere() const;
+    // A wheel turn over the list scrolls its rows a step.
+    void ScrollByWheel(const ovu_MouseEvent *event);
+    // Whether a wheel turn scrolls the list (a list that reads the wheel as
+    // input of its own says no).
+    virtual bool TakesWheel() const { return true; }
     void StepRangers();
     void ApplyItemSize(ovu_Item *item);
     void ForceSelection(long removedRow);

@@ -1,6 +1,7 @@
 // Entry point of the simulation deliverable: start-up, the main loop and the
 // shutdown, in the order the other subsystems rely on.
 #include "gameobjs/world/sim_main.h"
+#include "gameobjs/world/term_signal.h"
 
 #include <sys/resource.h>
 
@@ -249,6 +250,9 @@ void Choose_Seasonal_Hats(const struct tm *date, int draw)
 
 extern "C" int sim_main(char *cmdline, DataTransfer *transfer)
 {
+    // Taken before the video opens: the video system leaves a TERM that
+    // already has a handler alone.
+    Term_Signal_Watch term;
     Initialize_TLS();
     CreateCacheGlobals();
     mt7_log_set_level(0);
@@ -341,6 +345,11 @@ extern "C" int sim_main(char *cmdline, DataTransfer *transfer)
         SDL_PumpEvents();
         if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUITMASK) > 0)
             break;
+        if (Term_Signal_Watch::Received()) {
+            mt7_log(MT7_LOG_INFO, "sim_main: a TERM signal ends the program");
+            gExitCode = ENTRY_QUIT;
+            break;
+        }
         Timer.Update_Timer();
         if (events)
             events->Play(static_cast<uint32_t>(frames));

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "gameobjs/world/render_speed.h"
 #include "host/data_transfer.h"
 #include "render/fog.h"
 #include "render/object.h"
@@ -139,10 +140,6 @@ public:
     char *GetEntityDefinition(int i) const;
     int GetEntityDefinitionSize(int i) const;
     char **GetWeaponDefinitionTable() const;
-    // The rendering-speed check of a binary load: adequate when the mean
-    // drawing time is at most 100000 microseconds, and when the screen was
-    // never drawn.
-    static bool Rendering_Speed_Adequate(double microseconds, int drawings);
 
     // One frame in the current mode; 1, or 0 for a mode outside 0 to 3.
     int Game_Main_Loop();
@@ -322,6 +319,16 @@ public:
     // screen alone, its bar at `progress` percent.
     CLoadScreen *Get_Load_Screen();
     void DisplaySyncScreen(int progress);
+    // Draws the loading screen with its bar at done over total, timing the
+    // drawing into the load's rendering speed.
+    void Draw_Timed_Load_Screen(int total, int done);
+    // The end of every load, text or binary world: judges the renderer
+    // (drawing the loading screen where the load drew it too few times)
+    // and, when it is slow and the "software" flag is not set, tells the
+    // player on the mission's message line and the log; the mission goes
+    // on. The load's measure starts again.
+    void Check_Rendering_Speed(const char *name);
+    Render_Speed &Get_Load_Speed() { return LoadSpeed; }
     // Draws an interface control with the tactical map's control drawing
     // (nothing for a null control or without a map).
     void DrawControl(Camera_Class &camera, Base_Interface_Class *control);
@@ -489,6 +496,7 @@ private:
     CPauseMode *PauseMode = nullptr;
     TSurfaceQualityTable *SurfaceTable = nullptr;
     CLoadScreen *LoadScreen = nullptr;
+    Render_Speed LoadSpeed;
     Score_Display_Class *ScoreDisplay = nullptr;
     CFountain_Manager_Class *Fountains = nullptr;
     C3DNoise *TacticalOpenSound = nullptr;

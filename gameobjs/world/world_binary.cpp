@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
-#include <sys/time.h>
 
 #include "aisystem/brain/brain.h"
 #include "aisystem/brain/tactics.h"
@@ -72,7 +71,6 @@ enum {
 };
 
 const double LOAD_SCREEN_INTERVAL = 0.2;   // seconds of frame time between drawings
-const double ADEQUATE_DRAW_MICROSECONDS = 100000;
 const float SKY_INSIDE_CLIPPING = 100.0f;
 const size_t NAME_LENGTH = 127;
 const size_t MISSION_SKIPPED = 65;
@@ -98,11 +96,6 @@ bool Open_Checked(Byte_Cursor &in, Byte_Cursor &body)
     }
     body = Byte_Cursor(counted + 8, length - 8);
     return true;
-}
-
-double Microseconds(const timeval &from, const timeval &to)
-{
-    return (to.tv_sec - from.tv_sec) * 1e6 + (to.tv_usec - from.tv_usec);
 }
 
 }   // namespace world_binary
@@ -301,20 +294,7 @@ void Binary_World_Reader::Team(Byte_Cursor &in, ai_team_config_struct &config)
 
 void Binary_World_Reader::Draw_Load_Screen(size_t done)
 {
-    CLoadScreen *screen = w.Get_Load_Screen();
-    if (!screen || !w.MainCamera)
-        return;
-    if (w.Device)
-        w.Device->Blit();
-    timeval before, after;
-    gettimeofday(&before, nullptr);
-    w.MainCamera->Begin_Scene();
-    Matrix_3D_Class identity = Identity_Matrix;
-    screen->Submit_Geometry(identity, *w.MainCamera, static_cast<int>(data.block.size()), static_cast<int>(done));
-    w.MainCamera->End_Scene();
-    gettimeofday(&after, nullptr);
-    data.drawMicroseconds += world_binary::Microseconds(before, after);
-    ++data.drawings;
+    w.Draw_Timed_Load_Screen(static_cast<int>(data.block.size()), static_cast<int>(done));
     sinceDrawing = 0;
 }
 
@@ -581,13 +561,6 @@ bool CWorld::LoadANNFile(char *name, bool fullPath)
         mt7_log(MT7_LOG_ERROR, "%s: a record runs past the end of the world file; the rest is not read", name);
     Binary->recordEnd = nullptr;
 
-    if (!Rendering_Speed_Adequate(Binary->drawMicroseconds, Binary->drawings) && !vesk_getconfig_bool("software"))
-        mt7_log(MT7_LOG_FATAL, "%s%lf%s\n%s\n%s\n%s", "inadequate rendering speed (",
-                Binary->drawMicroseconds / Binary->drawings, "usec per frame)",
-                " -- is Mesa compiled for your hardware?",
-                " -- if you're using 3DFX hardware, is MESA_GLX_FX set to 'f'?",
-                " -- if you're using a custom GL, are you specifying it on the command line?");
-
     // The end of the load, as the text form's, without its squad file.
     if (!Finish_Load(name, sky, registered, false))
         return false;
@@ -607,12 +580,6 @@ bool CWorld::LoadANNFile(char *name, bool fullPath)
 bool CWorld::SaveANNFile(char *)
 {
     return true;
-}
-
-bool CWorld::Rendering_Speed_Adequate(double microseconds, int drawings)
-{
-    // Never drawn: there is no mean, and the check passes.
-    return drawings <= 0 || !(microseconds / drawings > world_binary::ADEQUATE_DRAW_MICROSECONDS);
 }
 
 int CWorld::GetEntityDefinitionCount() const

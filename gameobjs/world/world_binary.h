@@ -57,8 +57,6 @@ struct Binary_World_Data {
     char missionTitle[60] = "";
     char missionText[128] = "";
     uint32_t missionNumber = 0;
-    double drawMicroseconds = 0;   // the loading screen's drawing time
-    int drawings = 0;
     // During the load only: the end of the main block, and the state block.
     const char *recordEnd = nullptr;
     size_t stateLength = 0;

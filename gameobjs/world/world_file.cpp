@@ -241,6 +241,7 @@ bool CWorld::Load()
 
 void CWorld::Start_Load()
 {
+    LoadSpeed.Reset();
     WaterTexture[0] = '\0';
     SkyGeometry[0] = SkyTexture[0] = '\0';
     // The world's units join the brains of their sides, side 0's first.
@@ -535,6 +536,7 @@ int CWorld::Load_Scene()
     Global_Dynamic_List->Append(FogBlast);
     if (Console && MainCamera)
         Console->SetDimensions(*MainCamera);
+    Check_Rendering_Speed(Config ? Config->GetWorldFileName() : nullptr);
     Place_At_Spawn_Points();
     Place_Player_Squad();
     if (SpaceMission || Global_Vededera_Mission)

@@ -161,6 +161,9 @@ void mt7_gcClosePages();
 void mt7_gcHideDeleteGearOption(mt7_ShellBase *shell);
 bool mt7_gcIsDeleteGearOptionShown();
 int mt7_AdjustPopUpListWindow(mt7_ShellBase *shell, ovu_Window *window, mt7_PopUpList *list);
+// A pop-up window at the control that opens it: below it, or above it when
+// the screen has no room below; always inside the screen.
+int mt7_PlacePopUpAtControl(mt7_ShellBase *shell, ovu_Window *window, ovu_Control *anchor);
 int mt7_CheckGearWeapon(mt7_ShellBase *shell, const char *chassis, const char *variant, bool *allowed);
 // The whole gear on screen from one record: titles, threats, picture,
 // hard points, statistics, perks and flaws.

@@ -236,6 +236,12 @@ void mt7_uimActionBack::HandleSpecialPostTransitionCases()
     } else if (m_currentTransition.Contains(EW_LOW_LAUNCH_PAST)) {
         if (ovu_Control *display = m_shell->GetControl(EC_LN_BRF_VIDEO_DISPLAY))
             display->SetText("", static_cast<unsigned long>(-1));
+        // Back from a save's briefing the summary shows the chosen save's
+        // description again, not the mission's briefing.
+        if (ovu_Control *saves = m_shell->GetControl(EC_MISSIONS_PAST_LB)) {
+            mt7_msnSelectMission select(m_shell);
+            select.Execute(saves, 1, 0);
+        }
     } else if (mt7_PilotModification::m_squad_detail == mt7_PilotModification::SQUAD_DETAIL) {
         // Back from the squad detail page: the briefing's active pilot again.
         mt7_PilotModification::SetSquadDetail(0);

@@ -1038,8 +1038,12 @@ void mt7_uimActionBindingsConfigConflictAlert::Execute(ovu_Control *, unsigned l
 
 void mt7_uimActionBindingsConfigSave::Execute(ovu_Control *, unsigned long action, unsigned long)
 {
-    if (Runs(action))
-        OpenSetWindow(m_shell, EW_SAVE_BINDINGS, EC_SAVE_BINDINGS_BKGND_LISTBOX);
+    if (!Runs(action))
+        return;
+    OpenSetWindow(m_shell, EW_SAVE_BINDINGS, EC_SAVE_BINDINGS_BKGND_LISTBOX);
+    // The player names the set: the keys go to the name field at once.
+    if (ovu_Control *name = Ctl(m_shell, EC_SAVE_BINDINGS_BKGND_NAME_INPUT))
+        name->SetKeyboardFocus();
 }
 
 void mt7_uimActionBindingsConfigLoad::Execute(ovu_Control *, unsigned long action, unsigned long)

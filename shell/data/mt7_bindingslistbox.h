@@ -35,6 +35,9 @@ public:
     // The middle button and the wheel move nothing: they come as a state
     // without change of place or of the two main buttons.
     OVU_ERRCODE MouseNoChange(ovu_MouseEvent *event) override;
+    // While waiting for an input to bind, a wheel turn is that input; else
+    // it scrolls the commands.
+    bool TakesWheel() const override { return !m_primed; }
     OVU_ERRCODE KeyboardCallback(ovu_KeyboardEvent *event) override;
     OVU_ERRCODE JoystickCallback(ovu_JoystickEvent *event) override;
 

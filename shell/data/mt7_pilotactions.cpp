@@ -189,8 +189,9 @@ void mt7_uimAction_chChassisList::Execute(ovu_Control *, unsigned long action, u
     m_shell->ShowWindow(EW_CHARACTER_INITCHASSIS_POPUPLIST);
     m_shell->BringWindowToTop(EW_CHARACTER_INITCHASSIS_POPUPLIST);
     m_current_popup = EW_CHARACTER_INITCHASSIS_POPUPLIST;
-    // Fitted to its list, as every gear pop-up is.
-    mt7_AdjustPopUpListWindow(m_shell, m_shell->GetWindow(EW_CHARACTER_INITCHASSIS_POPUPLIST), nullptr);
+    // At the chassis button the player pressed, inside the screen.
+    mt7_PlacePopUpAtControl(m_shell, m_shell->GetWindow(EW_CHARACTER_INITCHASSIS_POPUPLIST),
+                            m_shell->GetControl(EC_CHARACTER_INITCHASSIS_BTN_BTN));
 }
 
 // ---- registration ---------------------------------------------------------------------------

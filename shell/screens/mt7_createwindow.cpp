@@ -149,20 +149,22 @@ const Entry *Table()
     return table;
 }
 
-// Groups built together: the blanks of the bottom bar, the variant subtitle.
+// Groups built and destroyed together: the blanks of the bottom bar, and
+// each subtitle of the gear screen with its button (chassis, variant).
 void GroupOf(int window, int *first, int *last)
 {
+    static const int kGroups[][2] = {
+        {EW_LOW_BLANK_6_1, EW_LOW_BLANK_6_6},
+        {EW_LOW_BLANK_5_1, EW_LOW_BLANK_5_5},
+        {EW_GEAR_SUBTITLE_CHASSIS, EW_GEAR_SUBTITLE_CHASSIS_BTN},
+        {EW_GEAR_SUBTITLE_VARIANT, EW_GEAR_SUBTITLE_VARIANT_BTN},
+    };
     *first = *last = window;
-    if (window >= EW_LOW_BLANK_6_1 && window <= EW_LOW_BLANK_6_6) {
-        *first = EW_LOW_BLANK_6_1;
-        *last = EW_LOW_BLANK_6_6;
-    } else if (window >= EW_LOW_BLANK_5_1 && window <= EW_LOW_BLANK_5_5) {
-        *first = EW_LOW_BLANK_5_1;
-        *last = EW_LOW_BLANK_5_5;
-    } else if (window == EW_GEAR_SUBTITLE_VARIANT || window == EW_GEAR_SUBTITLE_VARIANT_BTN) {
-        *first = EW_GEAR_SUBTITLE_VARIANT;
-        *last = EW_GEAR_SUBTITLE_VARIANT_BTN;
-    }
+    for (const auto &group : kGroups)
+        if (window >= group[0] && window <= group[1]) {
+            *first = group[0];
+            *last = group[1];
+        }
 }
 
 }  // namespace

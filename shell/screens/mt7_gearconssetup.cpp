@@ -2,6 +2,7 @@
 // picture, hard-point rows, statistics, perk and flaw rows and notes; the
 // enabled state of its fields; the delete-variant option; the placement of
 // its pop-up lists; and the return to the screen after a back step.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -412,6 +413,26 @@ int mt7_AdjustPopUpListWindow(mt7_ShellBase *shell, ovu_Window *window, mt7_PopU
             left = 0;
         }
     }
+    return window->Move(left, top);
+}
+
+int mt7_PlacePopUpAtControl(mt7_ShellBase *shell, ovu_Window *window, ovu_Control *anchor)
+{
+    if (!shell || !window || !anchor)
+        return 0;
+    ovu_UI *ui = shell->GetUi() ? shell->GetUi()->GetUI() : nullptr;
+    const long W = ui ? ui->Width() : mt7_ShellBase::kWidth, H = ui ? ui->Height() : mt7_ShellBase::kHeight;
+    // ToScreen takes a rectangle in the control's parent's coordinates.
+    tagRECT at = {static_cast<int>(anchor->X()), static_cast<int>(anchor->Y()),
+                  static_cast<int>(anchor->X() + anchor->Width()), static_cast<int>(anchor->Y() + anchor->Height())};
+    anchor->ToScreen(&at);
+    const long w = window->Width(), h = window->Height();
+    // Below the control when the screen has room, else above it.
+    long top = at.bottom;
+    if (top + h > H)
+        top = at.top - h;
+    top = std::max(0L, std::min(top, H - h));
+    const long left = std::max(0L, std::min(static_cast<long>(at.left), W - w));
     return window->Move(left, top);
 }
 

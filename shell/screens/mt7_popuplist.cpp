@@ -172,6 +172,20 @@ OVU_ERRCODE mt7_PopUpList::RepositionItems()
     return OVU_ERRCODE_SUCCESS;
 }
 
+OVU_ERRCODE mt7_PopUpList::PostChildrenCallback(ovu_MouseEvent *event)
+{
+    const int notch = event ? WheelNotch(*event) : 0;
+    if (!notch || !IsInside(event->x, event->y))
+        return OVU_ERRCODE_SUCCESS;
+    if (notch < 0 && m_firstVisible > 0)
+        --m_firstVisible;
+    else if (notch > 0 && m_firstVisible + m_visibleCount < NumItems())
+        ++m_firstVisible;
+    RepositionItems();
+    MarkHandled();
+    return OVU_ERRCODE_SUCCESS;
+}
+
 void mt7_PopUpList::ArrowCallback(ovu_Control *arrow, unsigned long action, unsigned long,
                                   void *cookie)
 {

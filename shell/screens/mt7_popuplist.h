@@ -28,7 +28,8 @@ public:
     OVU_ERRCODE Show() override;
     OVU_ERRCODE Draw(ovu_Surface *surface, long x, long y) override;
     OVU_ERRCODE PreChildrenCallback(ovu_MouseEvent *) override { return OVU_ERRCODE_SUCCESS; }
-    OVU_ERRCODE PostChildrenCallback(ovu_MouseEvent *) override { return OVU_ERRCODE_SUCCESS; }
+    // A wheel turn over the list moves its rows a step, as its arrows do.
+    OVU_ERRCODE PostChildrenCallback(ovu_MouseEvent *event) override;
     OVU_ERRCODE MouseMoveOver(ovu_MouseEvent *event) override;
     OVU_ERRCODE MouseMoveInside(ovu_MouseEvent *event) override;
     OVU_ERRCODE MouseLGrabInside(ovu_MouseEvent *event) override;

@@ -237,11 +237,13 @@ SHELL_ERRCODE mt7_ShellBase::Start()
 
 SHELL_ERRCODE mt7_ShellBase::Shutdown()
 {
-    ShutdownSinglePlay();
+    // The menu's loop sound stops first: the play modes' shut-downs (the
+    // pilot inventory written, the lobby taken down) run in silence.
+    DetachAmbientSound();
     ShutdownHistoricalSimulationPlay();
+    ShutdownSinglePlay();
     ShutdownInstantAction();
     ShutdownMultiPlay();
-    DetachAmbientSound();
     ShutdownLoadScreen();
     destroy_Background();
     destroy_AllWindows();

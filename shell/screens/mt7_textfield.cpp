@@ -20,6 +20,7 @@ namespace {
 const unsigned char kKeyBackspace = 8;
 const unsigned char kKeyTab = 9;
 const unsigned char kKeyReturn = 13;
+const unsigned char kKeyEscape = 27;
 const unsigned char kCtrlU = 21;
 const unsigned char kCtrlW = 23;
 const unsigned long kWordWrap = 0x40;
@@ -160,6 +161,11 @@ OVU_ERRCODE mt7_TextField::KeyboardCallback(ovu_KeyboardEvent *event)
         }
         return OVU_ERRCODE_HANDLED;
     }
+    // Escape while typing is the field's: it neither types nor reaches the
+    // menus, so the escape menu cannot take the player away from a name
+    // half typed.
+    if (event->key == kKeyEscape)
+        return OVU_ERRCODE_HANDLED;
     const bool editKey = event->key == kKeyBackspace || event->key == kKeyTab || event->key == kKeyReturn;
     const uint32_t c = event->character;
     // Keys that give no character (shift, arrows, function keys) type nothing.

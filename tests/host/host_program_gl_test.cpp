@@ -15,6 +15,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <thread>
+
 namespace {
 
 // The programs sit beside the test program.
@@ -84,6 +88,48 @@ protected:
         return result;
     }
 
+    // Starts mt7 with the arguments and leaves it running; its process id.
+    pid_t start(const std::string &args)
+    {
+        std::string cmd = "exec env HOME='" + home + "' MT7_DATA='" + data + "' " + Keep_Mesa_Driver() + "'" +
+                          Bin_Dir() + "/mt7' " + args + " >'" + dir.file("out.txt") + "' 2>&1";
+        pid_t pid = fork();
+        if (pid == 0) {
+            execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        return pid;
+    }
+
+    // Waits until the program's log holds the text; false at the deadline.
+    bool wait_for_log(const std::string &text, std::chrono::seconds limit)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (Read_File(home + "/.vesk/mt7/mt7.log").find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
+    // The process's exit status, or -1 when it has not ended by the
+    // deadline (it is then killed).
+    static int wait_for_exit(pid_t pid, std::chrono::seconds limit)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
     // Mesa unloads its software driver when the program's window closes,
     // and the leak checker then reports what the driver kept as leaks of
     // an unknown module, which no suppression can name. Loaded from the
@@ -135,5 +181,23 @@ TEST_F(HostProgram, SimOnlyFailsOnAWorldThatDoesNotLoad)
     EXPECT_NE(printed.find("could not find world file nowhere.ann"), std::string::npos) << printed;
 }
 
+// A TERM while a mission runs ends the program at once, as a quit does: the
+// simulation returns "quit", not "mission ended", so no result goes to the
+// front end's debriefing.
+TEST_F(HostProgram, ATermDuringAMissionQuitsTheProgram)
+{
+    // A mission far longer than the test.
+    dir.write("home/.vesk/mt7/userprofile.txt", "simframes = 1000000\nwindowed = 1\nnosound = 1\nsoftware = 1\n");
+    const pid_t pid = start("--simonly test.wld");
+    ASSERT_GT(pid, 0);
+    const bool running = wait_for_log("the world took", std::chrono::seconds(60));
+    kill(pid, SIGTERM);
+    const int status = wait_for_exit(pid, std::chrono::seconds(30));
+    ASSERT_TRUE(running) << Read_File(dir.file("out.txt"));
+    EXPECT_EQ(status, 0) << Read_File(dir.file("out.txt"));
+    const std::string log = Read_File(home + "/.vesk/mt7/mt7.log");
+    EXPECT_NE(log.find("a TERM signal ends the program"), std::string::npos) << log;
+    EXPECT_NE(log.find("sim_main returned 0"), std::string::npos) << log;
+}
 
 } // namespace

@@ -90,6 +90,10 @@
 //                          last sit on the frame's inside as the middle
 //                          one does, clear of its rim (looked at past
 //                          their names)
+//   wait|shot popped LIST N at BLOCK   as popped, the list opened at the
+//                          block BLOCK that opens it: at its left edge,
+//                          below it, or above it where the screen has no
+//                          room below
 //   note TEXT              tells the other player of a two-player run that
 //                          this one got as far as TEXT
 //   wait peer TEXT         the other player noted TEXT (it failing ends the
@@ -265,13 +269,14 @@ bool ReadScript(const std::string &text, std::vector<Step> &steps, std::string &
         const bool counted =
             s.verb == "pick" || s.verb == "rpick" || s.verb == "scroll" || s.what == "rows" || s.what == "popped";
         const bool only = s.what == "rows" && s.words.size() == 3 && s.words[2] == "only";
+        const bool anchored = s.what == "popped" && s.words.size() == 4 && s.words[2] == "at";
         const bool columns = s.what == "same" && s.words.size() == 3 && std::atoi(s.words[1].c_str()) >= 0 &&
                              std::atoi(s.words[2].c_str()) >= std::atoi(s.words[1].c_str());
         const bool setting = s.verb == "setting" && s.words.size() == 3 && s.words[1] == "=";
         const bool logged = s.what == "logged" && s.words.size() >= 2 && std::atoi(s.words[0].c_str()) > 0;
         const bool alone = s.verb == "start" || s.verb == "census";
         if (!ok || (!alone && !bare && s.words.empty()) || (s.what == "file" && s.words.size() < 2) ||
-            (counted && (s.words.size() != (only ? 3u : 2u) || std::atoi(s.words[1].c_str()) < 0)) ||
+            (counted && (s.words.size() != (only ? 3u : anchored ? 4u : 2u) || std::atoi(s.words[1].c_str()) < 0)) ||
             (s.what == "same" && !columns) || (s.verb == "setting" && !setting) || (s.what == "logged" && !logged)) {
             error = "line " + std::to_string(n) + ": not a step: " + line;
             return false;
@@ -842,7 +847,8 @@ protected:
         return width > 0 && tall > 0;
     }
 
-    // A pop-up list of `rows` rows that opened at the last click: the list
+    // A pop-up list of `rows` rows that opened at the last click, or at the
+    // block `anchor` when one is named: the list
     // is as tall as its rows and its margins ("inflatey"), at most as wide
     // as its block, and kept on the screen; a name fills the first
     // kPoppedNameWidth pixels of its row or part of them. Each row must hold words; past its
@@ -850,7 +856,7 @@ protected:
     // inside as the middle row does: a rim reaching into them lies under
     // their words.
     static constexpr int kPoppedNameWidth = 100;
-    bool Popped(const std::string &list, int rows, const Picture &p, std::string &why)
+    bool Popped(const std::string &list, int rows, const std::string &anchor, const Picture &p, std::string &why)
     {
         ldl_datablock *b = layouts->FindDataBlock(list.c_str(), nullptr);
         int x, y, w, h;
@@ -860,8 +866,18 @@ protected:
         }
         const int step = b->GetInt("itemheight"), mx = b->GetInt("inflatex"), my = b->GetInt("inflatey");
         const int tall = rows * step + 2 * my;
-        const int left = std::max(0, std::min(lastX, SCREEN_W - w));
-        const int top = std::max(0, std::min(lastY, SCREEN_H - tall));
+        int cornerX = lastX, cornerY = lastY;
+        if (!anchor.empty()) {
+            int ax, ay, aw, ah;
+            if (!Place(anchor, ax, ay, aw, ah)) {
+                why = "the layout has no block " + anchor;
+                return false;
+            }
+            cornerX = ax;
+            cornerY = ay + ah + tall <= SCREEN_H ? ay + ah : ay - tall;
+        }
+        const int left = std::max(0, std::min(cornerX, SCREEN_W - w));
+        const int top = std::max(0, std::min(cornerY, SCREEN_H - tall));
         for (int r = 0; r < rows; ++r)
             if (p.Inked(left + mx, top + my + r * step, std::min(w - 2 * mx, kPoppedNameWidth), step) < 20) {
                 why = "row " + std::to_string(r) + " of the pop-up " + list + " is empty";
@@ -1318,7 +1334,8 @@ protected:
                 return true;
             }, why);
         } else if (s.what == "popped") {
-            ok = Until(WAIT_MS, [&] { return Grab(p) && Popped(s.words[0], std::atoi(s.words[1].c_str()), p, why); },
+            ok = Until(WAIT_MS, [&] { return Grab(p) && Popped(s.words[0], std::atoi(s.words[1].c_str()),
+                                                             s.words.size() == 4 ? s.words[3] : "", p, why); },
                        why);
         } else if (s.what == "peer") {
             if (peer.empty())

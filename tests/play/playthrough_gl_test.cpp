@@ -17,10 +17,11 @@ TEST(PlayScript, StepsAreReadAndUnknownOnesNamed)
     EXPECT_EQ(steps[2].rest, "a b c");
     steps.clear();
     EXPECT_TRUE(ReadScript("pick a.list 2\nwait rows a.list 3\nnote in the lobby\nwait peer in the lobby\n"
-                           "shot rows a.list 2 only\nscroll a.list 1\n",
+                           "shot rows a.list 2 only\nscroll a.list 1\nwait popped a.list 9 at a.btn\n",
                            steps, error))
         << error;
-    ASSERT_EQ(steps.size(), 6u);
+    ASSERT_EQ(steps.size(), 7u);
+    EXPECT_EQ(steps[6].words, (std::vector<std::string>{"a.list", "9", "at", "a.btn"}));
     EXPECT_EQ(steps[5].words, (std::vector<std::string>{"a.list", "1"}));
     EXPECT_EQ(steps[1].words, (std::vector<std::string>{"a.list", "3"}));
     EXPECT_EQ(steps[3].rest, "in the lobby");
@@ -36,7 +37,8 @@ TEST(PlayScript, StepsAreReadAndUnknownOnesNamed)
                             "rpick a.list 1 2\n", "wait rows a.list -1\n", "wait peer\n",
                             "wait rows a.list 1 all\n", "pick a.list 1 only\n", "setting simframes 0\n",
                             "shot same a.list 2 1\n", "shot same a.list 1\n", "wait logged 0 started\n",
-                            "wait logged started\n", "scroll a.list\n", "scroll a.list -1\n"}) {
+                            "wait logged started\n", "scroll a.list\n", "scroll a.list -1\n",
+                            "wait popped a.list 9 by a.btn\n", "wait popped a.list 9 at\n"}) {
         steps.clear();
         EXPECT_FALSE(ReadScript(std::string("start\n") + bad, steps, error)) << bad;
         EXPECT_NE(error.find("line 2"), std::string::npos) << error;

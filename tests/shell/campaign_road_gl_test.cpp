@@ -1043,6 +1043,11 @@ TEST_F(CampaignRoadShortHome, PastMissionFromTheLoadScreenBriefsItsMissionAgain)
     EXPECT_EQ(std::string(shell->GetCampaign()->GetCurrentMissionName()), first);
     EXPECT_EQ(Text(shell->GetCharacterConstruction()->Current()->lastsave), launchSave);
     EXPECT_EQ(ControlText(EC_PILOT_0_SW_NAME), "Ada");
+    // Back on the load screen the summary is the save's description again.
+    Click(EC_BACK_BACK);
+    ASSERT_TRUE(ShownSoon(EW_MISSIONS_PAST));
+    EXPECT_EQ(ControlText(EC_LN_BRF_SUMMARY_DISPLAY).rfind("Ridge Patrol, saved at the launch.", 0), 0u)
+        << ControlText(EC_LN_BRF_SUMMARY_DISPLAY);
 }
 
 }  // namespace

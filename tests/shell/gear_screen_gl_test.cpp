@@ -914,6 +914,24 @@ TEST_F(GearScreen, NamedBuildersAndListHelpersReachTheirWindowsAndLists)
     shell->destroy_GearStructureSensorsLBWindow();
 }
 
+// Each subtitle of the gear screen comes and goes with its button: showing
+// either builds both, once, and destroying either removes both.
+TEST_F(GearScreen, ASubtitleAndItsButtonAreBuiltAndDestroyedTogether)
+{
+    const int groups[][2] = {{EW_GEAR_SUBTITLE_CHASSIS, EW_GEAR_SUBTITLE_CHASSIS_BTN},
+                             {EW_GEAR_SUBTITLE_VARIANT, EW_GEAR_SUBTITLE_VARIANT_BTN}};
+    for (const auto &g : groups) {
+        shell->ShowWindow(g[1]);
+        ASSERT_NE(shell->GetWindow(g[0]), nullptr) << g[0];
+        ovu_Window *subtitle = shell->GetWindow(g[0]);
+        shell->ShowWindow(g[0]);
+        EXPECT_EQ(shell->GetWindow(g[0]), subtitle) << "not built again, " << g[0];
+        shell->destroy_Window(g[0]);
+        EXPECT_EQ(shell->GetWindow(g[0]), nullptr) << g[0];
+        EXPECT_EQ(shell->GetWindow(g[1]), nullptr) << g[1];
+    }
+}
+
 TEST_F(GearScreen, WindowsHoldTheirControlsAndListsComeFromTheInventories)
 {
     shell->ShowWindow(EW_GEAR_THREAT);

@@ -15,6 +15,7 @@
 #include "tests/shell/shell_road_fixture.h"
 
 #include "common/widgets/ovu_listbox.h"
+#include "common/widgets/ovu_ranger.h"
 #include "shell/actions/mt7_briefing.h"
 #include "shell/actions/mt7_uimactionlaunch.h"
 #include "shell/data/mt7_campaign.h"
@@ -109,6 +110,38 @@ TEST_F(HistoricalRoad, TheListNamesOurMissionsAndOneIsLaunchedAndDebriefed)
     auto *again = dynamic_cast<ovu_ListBox *>(shell->GetControl(EC_MISSIONS_HISTORICAL_LB));
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->NumItems(), 2);
+}
+
+// A briefing longer than its box scrolls under the mouse wheel: a notch
+// down brings its next line into the box, a notch up the first again.
+TEST_F(HistoricalRoad, TheWheelScrollsALongBriefing)
+{
+    ASSERT_NO_FATAL_FAILURE(ToHistoricalList());
+    auto *list = dynamic_cast<ovu_ListBox *>(shell->GetControl(EC_MISSIONS_HISTORICAL_LB));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->NumItems(), 2);
+    ClickRow(list, 0);
+    ASSERT_TRUE(PassUntil([&] { return list->GetSelectedItemIndex() == 0; }));
+    // A briefing longer than the box holds, shown from its first line as
+    // the list's briefings are.
+    auto *box = dynamic_cast<ovu_ListBox *>(shell->GetControl(EC_LN_BRF_SUMMARY_DISPLAY));
+    ASSERT_NE(box, nullptr);
+    std::string briefing;
+    for (int line = 1; line <= 30; ++line)
+        briefing += "Line " + std::to_string(line) + " of the orders.\n";
+    box->SetText(briefing.c_str(), static_cast<unsigned long>(-1));
+    ovu_Ranger *ranger = box->GetVerticalRanger();
+    ASSERT_NE(ranger, nullptr);
+    ranger->SetValue(0, 0);
+    Settle();
+    const tagRECT r = ScreenRect(EC_LN_BRF_SUMMARY_DISPLAY);
+    const std::vector<Uint32> first = Capture(r);
+    ClickWith(SDL_BUTTON_WHEELDOWN, r);
+    EXPECT_TRUE(PassUntil([&] { return Differ(first, Capture(r)) > 100; })) << "the box shows what it showed";
+    EXPECT_EQ(ranger->GetValueY(), 1);
+    ClickWith(SDL_BUTTON_WHEELUP, r);
+    EXPECT_TRUE(PassUntil([&] { return Differ(first, Capture(r)) == 0; })) << "back at the first line";
+    EXPECT_EQ(ranger->GetValueY(), 0);
 }
 
 TEST_F(HistoricalRoad, AshfieldsSquadmateFliesAGearTheRowShowsAndTheLaunchBuilds)

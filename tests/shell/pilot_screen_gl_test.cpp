@@ -94,6 +94,32 @@ protected:
     mt7_GearConstruction &gear = *new mt7_GearConstruction;
 };
 
+// Escape while the name is being typed neither opens the escape menu nor
+// takes the name away: the player goes on typing.
+TEST_F(PilotScreen, EscapeWhileTypingANameKeepsTheName)
+{
+    ClickControl(EC_LOW_NEW_PILOT_BTN);
+    ASSERT_TRUE(ShownSoon(EW_CHARACTER_REGISTER));
+    ClickControl(EC_CHARACTER_REGISTER_NAME_INPUT);
+    ASSERT_TRUE(PassUntil([&] { return ovu_Control::GetKeyboardFocus() == Field(); }));
+    Type("Ada");
+    // As the keyboard sends it: the key with its character.
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = SDLK_ESCAPE;
+    e.key.keysym.unicode = 27;
+    SDL_PushEvent(&e);
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
+    Wait(5);
+    EXPECT_FALSE(shell->IsWindowShown(EW_ESCAPE));
+    EXPECT_TRUE(shell->IsWindowShown(EW_CHARACTER_REGISTER));
+    EXPECT_EQ(TextOf(EC_CHARACTER_REGISTER_NAME_INPUT), "Ada");
+    EXPECT_TRUE(TypeKeys(EC_CHARACTER_REGISTER_NAME_INPUT, "m", "Adam"));
+}
+
 TEST_F(PilotScreen, NewPilotIsTypedRegisteredListedSelectedAndDeleted)
 {
     ASSERT_TRUE(shell->IsWindowShown(EW_LOW_NEW_PILOT));
@@ -124,6 +150,15 @@ TEST_F(PilotScreen, NewPilotIsTypedRegisteredListedSelectedAndDeleted)
     // The first chassis comes from the pop-up list: single-player chassis only.
     ClickControl(EC_CHARACTER_INITCHASSIS_BTN_BTN);
     ASSERT_TRUE(ShownSoon(EW_CHARACTER_INITCHASSIS_POPUPLIST));
+    // It opens at its button, above it where the screen has no room below,
+    // and stays inside the screen.
+    const tagRECT button = ScreenRect(EC_CHARACTER_INITCHASSIS_BTN_BTN);
+    const tagRECT popup = WindowRect(EW_CHARACTER_INITCHASSIS_POPUPLIST);
+    EXPECT_EQ(popup.left, button.left);
+    EXPECT_TRUE(popup.bottom == button.top || popup.top == button.bottom) << popup.top << " " << popup.bottom;
+    EXPECT_GE(popup.top, 0);
+    EXPECT_LE(popup.bottom, 480);
+    EXPECT_LE(popup.right, 640);
     auto *chassis = dynamic_cast<mt7_PopUpList *>(shell->GetControl(EC_CHARACTER_INITCHASSIS_POPUPLIST_PL_CHASSIS));
     ASSERT_NE(chassis, nullptr);
     ASSERT_EQ(3, chassis->NumItems());

@@ -358,6 +358,9 @@ TEST_F(ShellBindings, NamedSetsAreSavedOverwrittenAfterAskingAndLoaded)
     ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_SAVE_BINDINGS); }));
     // Over the editor, which stays in sight around it.
     EXPECT_TRUE(shell->IsWindowShown(EW_BINDINGS_CONFIG_WINDOW));
+    // The name field takes the keys without a click first.
+    EXPECT_TRUE(TypeKeys(EC_SAVE_BINDINGS_BKGND_NAME_INPUT, "ab", "ab")) << TextOf(EC_SAVE_BINDINGS_BKGND_NAME_INPUT);
+    shell->GetControl(EC_SAVE_BINDINGS_BKGND_NAME_INPUT)->SetText("", static_cast<unsigned long>(-1));
     // An empty name does nothing.
     ClickControl(EC_SAVE_BINDINGS_BKGND_SAVE);
     EXPECT_TRUE(shell->IsWindowShown(EW_SAVE_BINDINGS));

@@ -160,6 +160,19 @@ TEST_F(ShellOptions, GraphicsWindowMapsDetailsListsModesAndAcceptsThem)
     // The player opens the resolution list and picks the third mode.
     ClickControl(EC_ESCAPE_GRAPHICS_WINDOW_BKGND_SCREEN_RESOLUTION_DROPDOWN);
     ASSERT_TRUE(PassUntil([&] { return modes->IsListShown() != 0; }));
+    // The open list is as tall as its three rows and leaves Accept and
+    // Cancel in sight.
+    ovu_Window *box = modes->GetListBoxWindow();
+    EXPECT_EQ(box->Height(), 3 * modes->GetListBox()->MaxItemHeight());
+    const tagRECT boxRect = {static_cast<int>(box->X()), static_cast<int>(box->Y()),
+                             static_cast<int>(box->X() + box->Width()), static_cast<int>(box->Y() + box->Height())};
+    for (int button : {EC_ESCAPE_GRAPHICS_WINDOW_BKGND_ACCEPT, EC_ESCAPE_GRAPHICS_WINDOW_BKGND_CANCEL}) {
+        const tagRECT r = ScreenRect(button);
+        const bool overlap = r.left < boxRect.right && boxRect.left < r.right && r.top < boxRect.bottom &&
+                             boxRect.top < r.bottom;
+        EXPECT_FALSE(overlap) << button;
+    }
+    SaveScreen("options_graphics_open.bmp");
     modes->GetListBox()->SelectItem(2L);
     Wait(3);
     EXPECT_STREQ(modes->GetListBox()->GetSelectedItem()->GetText(), "1024 X 768 X 16");

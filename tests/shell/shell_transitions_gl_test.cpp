@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
 #include "common/core/ovu_screen.h"
@@ -141,6 +142,24 @@ TEST_F(ShellTransitions, EscapeKeyOpensAndClosesTheEscapeMenu)
     ASSERT_TRUE(PassUntil([&] { return shell->IsWindowHidden(EW_ESCAPE); }));
     EXPECT_FALSE(mt7_uimActionEscape::IsEscapeUp());
     ExpectFirstStart();
+}
+
+// The escape menu opened over the main menu leaves every button of the
+// main menu as it was on the screen: none is covered.
+TEST_F(ShellTransitions, TheEscapeMenuLeavesTheMainMenusButtonsInSight)
+{
+    Start();
+    const int buttons[] = {EW_SPLASH_ALL_SINGLES, EW_SPLASH_MULTI_PLAYER, EW_SPLASH_OPTIONS, EW_SPLASH_CREDIT, EW_EXIT};
+    std::vector<std::vector<Uint32>> before;
+    for (int w : buttons)
+        before.push_back(Capture(WindowRect(w)));
+    PushKey(SDLK_ESCAPE, true);
+    PushKey(SDLK_ESCAPE, false);
+    ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_ESCAPE); }));
+    Settle();
+    ASSERT_GT(Visible(EW_ESCAPE), 200);
+    for (size_t i = 0; i < std::size(buttons); ++i)
+        EXPECT_EQ(Differ(before[i], Capture(WindowRect(buttons[i]))), 0) << buttons[i];
 }
 
 TEST_F(ShellTransitions, EscapeBeforeTheMenusAreUpDoesNothing)

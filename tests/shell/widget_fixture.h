@@ -23,6 +23,19 @@ protected:
         clock = time;
         return ui->HandleMouseEvents(1, &e);
     }
+    // One turn of the wheel at window coordinates (down when `down`), then
+    // the state after it.
+    void Wheel(int x, int y, bool down, uint32_t time)
+    {
+        ovu_MouseEvent e{};
+        e.x = int(kWindowX) + x;
+        e.y = int(kWindowY) + y;
+        (down ? e.wheelDown : e.wheelUp) = 1;
+        e.time = time;
+        clock = time;
+        ui->HandleMouseEvents(1, &e);
+        Mouse(x, y, false, false, time + 1);
+    }
     // Pixels of exactly `color` (0x00BBGGRR) after the control drew itself
     // alone on the cleared test surface.
     long Drawn(ovu_Control *c, unsigned int color)

@@ -183,6 +183,25 @@ TEST_F(DropDownTest, ALongListLeavesRoomForItsRangerInsideTheWindow)
     EXPECT_FALSE(drop->IsListShown());
 }
 
+// An open list of fewer rows than its window holds is as tall as its rows:
+// it covers nothing below the last one.
+TEST_F(DropDownTest, AShortListOpensAsTallAsItsRows)
+{
+    Make(100);  // five rows fit
+    Fill(3);
+    drop->ShowListBoxWindow(1);
+    ASSERT_TRUE(drop->IsListShown());
+    EXPECT_EQ(drop->GetListBoxWindow()->Height(), 3 * 20);
+    EXPECT_EQ(drop->GetListBox()->Height(), 3 * 20);
+    EXPECT_TRUE(drop->GetListBox()->GetVerticalRanger()->IsHidden() ||
+                drop->GetListBox()->GetVerticalRanger()->GetMaximumY() == 0);
+    drop->ShowListBoxWindow(0);
+    // Rows past the window: the window's height, the ranger for the rest.
+    Fill(4);
+    drop->ShowListBoxWindow(1);
+    EXPECT_EQ(drop->GetListBoxWindow()->Height(), 100);
+}
+
 TEST_F(DropDownTest, BuiltFromALayoutBlockWithAPlaceholder)
 {
     ldl_datablock *b = Block("dd");

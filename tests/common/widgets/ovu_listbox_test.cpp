@@ -425,6 +425,35 @@ TEST_F(ListBoxTest, HoldingTheMouseBelowTheListScrollsAndExtendsTheSelection)
     EXPECT_EQ(list->GetVerticalRanger()->GetValueY(), 4);
 }
 
+// A wheel turn over the rows scrolls them a step each way; over another
+// place of the window it leaves the list alone.
+TEST_F(ListBoxTest, TheWheelOverTheRowsScrollsThem)
+{
+    Make(100, 60);  // three rows shown
+    Fill(8);
+    auto wheel = [&](int x, bool down) {
+        ovu_MouseEvent e = Mouse(int(kWindowX) + x, int(kWindowY) + RowY(1), false, time += 10);
+        (down ? e.wheelDown : e.wheelUp) = 1;
+        ui->HandleMouseEvents(1, &e);
+        At(x, RowY(1), false, time += 10);   // the turn's state is over
+    };
+    ovu_Ranger *v = list->GetVerticalRanger();
+    Hover(kListX + 5, RowY(1), time += 10);
+    wheel(kListX + 5, false);
+    EXPECT_EQ(v->GetValueY(), 0) << "already at the top";
+    wheel(kListX + 5, true);
+    wheel(kListX + 5, true);
+    EXPECT_EQ(v->GetValueY(), 2);
+    EXPECT_FALSE(list->GetItemByIndex(2)->IsHidden());
+    EXPECT_TRUE(list->GetItemByIndex(1)->IsHidden());
+    wheel(kListX + 5, false);
+    EXPECT_EQ(v->GetValueY(), 1);
+    Hover(150, RowY(1), time += 10);
+    wheel(150, true);
+    EXPECT_EQ(v->GetValueY(), 1) << "the wheel away from the list";
+    EXPECT_TRUE(Selected().empty()) << "scrolling selects nothing";
+}
+
 // An item that counts the presses it is given.
 class Counting_Item : public ovu_Item {
 public:

@@ -600,11 +600,48 @@ TEST_F(Binary_World, AKeyWithoutValueIsFollowedByTheNextKey)
     EXPECT_EQ(world->GetClippingDistance(), 650);
 }
 
-TEST(Binary_World_Speed, TheMeanDrawingTimeDecides)
+TEST(Render_Speed_Check, TheBestDrawingDecides)
 {
-    EXPECT_TRUE(CWorld::Rendering_Speed_Adequate(50000 + 150000 + 100000, 3));
-    EXPECT_FALSE(CWorld::Rendering_Speed_Adequate(50000 + 150000 + 100001, 3));
-    EXPECT_TRUE(CWorld::Rendering_Speed_Adequate(0, 0)) << "never drawn";
+    struct Case {
+        std::vector<double> drawings;
+        bool adequate;
+        const char *why;
+    };
+    const Case cases[] = {
+        {{}, true, "never drawn"},
+        {{50000, 150000, 100000}, true, "fast frames"},
+        {{144268, 60000, 250000}, true, "one drawing that waited on a busy machine is not the renderer"},
+        {{150000, 100000, 120000}, true, "a best frame of exactly the limit"},
+        {{150000, 100001, 120000}, false, "no frame within the limit"},
+    };
+    for (const Case &c : cases) {
+        Render_Speed speed;
+        for (double d : c.drawings)
+            speed.Add(d);
+        EXPECT_EQ(speed.Adequate(), c.adequate) << c.why;
+    }
+}
+
+// A slow renderer is told to the player on the mission's message line and
+// in the log, as an error the mission survives, and the mission goes on.
+TEST_F(Binary_World, ASlowRendererIsToldAndTheMissionGoesOn)
+{
+    ASSERT_TRUE(Open("w.ann"));
+    ASSERT_NE(Global_Console, nullptr);
+    Log_Capture log;
+    for (double d : {144268.0, 180000.0, 150000.0})
+        world->Get_Load_Speed().Add(d);
+    world->Check_Rendering_Speed("w.ann");
+    EXPECT_TRUE(log.Contains("144 ms at best")) << "the best of the frames is reported";
+    EXPECT_FALSE(log.Contains("3DFX"));
+    ASSERT_TRUE(Global_Console->MessageShown());
+    EXPECT_NE(strstr(Global_Console->GetMessageText(), "SLOW RENDERER"), nullptr);
+    EXPECT_EQ(world->Get_Load_Speed().Drawings(), 0) << "the next load measures afresh";
+
+    Global_Console->SetMessageText("%s", "");
+    world->Get_Load_Speed().Add(60000);
+    world->Check_Rendering_Speed("w.ann");
+    EXPECT_EQ(log.Count("at best"), 1) << "a fast renderer is not reported";
 }
 
 TEST(Binary_World_Writer, TheMissionBlockIsWhereTheFrontEndLooks)

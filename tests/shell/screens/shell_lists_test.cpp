@@ -72,6 +72,28 @@ TEST_F(ShellListsTest, PopUpListShowsArrowsOnlyWhenTheItemsDoNotFit)
     EXPECT_EQ(list->GetItemByIndex(4)->Y(), 60);
 }
 
+// The wheel over a pop-up list moves its rows a step, within its ends.
+TEST_F(ShellListsTest, TheWheelScrollsAPopUpList)
+{
+    mt7_PopUpList *list = Pop();
+    for (int i = 0; i < 10; ++i)
+        list->AddItem(Item());
+    ASSERT_EQ(list->VisibleCount(), 4);
+    uint32_t time = 1000;
+    Mouse(20, 40, false, false, time);
+    Wheel(20, 40, true, time += 100);
+    Wheel(20, 40, true, time += 100);
+    EXPECT_EQ(list->FirstVisible(), 2);
+    EXPECT_FALSE(list->GetItemByIndex(5)->IsHidden());
+    Wheel(20, 40, false, time += 100);
+    EXPECT_EQ(list->FirstVisible(), 1);
+    for (int i = 0; i < 10; ++i)
+        Wheel(20, 40, true, time += 100);
+    EXPECT_EQ(list->FirstVisible(), 6) << "the last rows in view, no further";
+    Wheel(150, 40, false, time += 100);
+    EXPECT_EQ(list->FirstVisible(), 6) << "the wheel away from the list";
+}
+
 TEST_F(ShellListsTest, ClickSelectsARowAndAClickOnTheSelectedRowClearsIt)
 {
     mt7_PopUpList *list = Pop();
@@ -320,6 +342,21 @@ TEST_F(ShellListsTest, BindingsListCapturesTheNextInputOnceAfterADoubleClick)
     stick.time = 4000;
     list->JoystickCallback(&stick);
     EXPECT_EQ(Captures(), (std::vector<unsigned long>{MT7_BINDINGS_JOYSTICK}));
+
+    // Primed, a turn of the wheel is the input to bind, not a scroll.
+    for (int i = 0; i < 9; ++i)
+        list->AddItem(Item(60, 20));
+    Widget_Notices().clear();
+    list->PrimeBind();
+    const long top = list->GetVerticalRanger() ? list->GetVerticalRanger()->GetValueY() : 0;
+    Wheel(30, 25, true, 5500);
+    EXPECT_EQ(Captures(), (std::vector<unsigned long>{MT7_BINDINGS_MOUSE}));
+    if (list->GetVerticalRanger())
+        EXPECT_EQ(list->GetVerticalRanger()->GetValueY(), top);
+    // Not primed, it scrolls the commands.
+    Wheel(30, 25, true, 5600);
+    ASSERT_NE(list->GetVerticalRanger(), nullptr);
+    EXPECT_EQ(list->GetVerticalRanger()->GetValueY(), top + 1);
     list->RemoveItems(1);
 }
 
