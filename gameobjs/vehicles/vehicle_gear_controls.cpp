@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "aisystem/brain/brain.h"
+#include "cockpit/console.h"
 #include "cockpit/displays.h"
 #include "cockpit/input_binding.h"
 #include "cockpit/instruments.h"
@@ -41,6 +42,8 @@ constexpr double GEAR_AIR_SIDE_THRUST = 2.0;   // sideways thrust of a side step
 // The HUD colours the "HUD Color" control steps through.
 constexpr int GEAR_HUD_COLORS = 7;
 constexpr int GEAR_TAUNTS = 8;
+// The message line's answer to "Change Weapon" with an empty back pack.
+constexpr const char *GEAR_NOTHING_TO_SWAP = "NO OTHER WEAPON TO CHANGE TO";
 
 float Gear_Axis(CInputBinding *b)
 {
@@ -208,6 +211,10 @@ void CGear::UpdateControls(Camera_Class &camera, CTerrain &terrain, double dt)
     if (Gear_Active(gamectrlHudColor))
         Step_Hud_Color();
 
+    // With nothing in the back pack the swap has nothing to take: the
+    // message line says so instead of the key doing nothing unseen.
+    if (backPackAmount <= 0 && Gear_Pressed(gamectrlChangeWeapon) && Global_Console)
+        Global_Console->SetMessageText("%s", GEAR_NOTHING_TO_SWAP);
     if (backPackAmount > 0) {
         if (Gear_Pressed(gamectrlChangeWeapon))
             Queue_Gear_Event(GEAR_CONTROL_CHANGE_WEAPON, true);

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "aisystem/brain/brain.h"
+#include "cockpit/console.h"
 #include "cockpit/displays.h"
 #include "cockpit/input_binding.h"
 #include "cockpit/instruments.h"
@@ -1193,6 +1194,33 @@ TEST_F(GearLife, TheHudBindingsActOutsideTheTacticalView)
         EXPECT_EQ(HudColor, c.hudColor) << c.tactical << c.outside;
     }
     gamectrlHudOnOff = gamectrlHudColor = nullptr;
+}
+
+// "Change Weapon" (Tab) with nothing in the back pack to change to tells
+// the player so on the message line; not pressed, it says nothing.
+TEST_F(GearLife, ChangingWeaponsWithAnEmptyBackPackSaysSo)
+{
+    CInputBinding change("Change Weapon");
+    gamectrlChangeWeapon = &change;
+    CConsole_Class *console = new CConsole_Class(640, 480, nullptr);
+    CConsole_Class *before = Global_Console;
+    Global_Console = console;
+    Gear_Ptr gear = Standing(true);
+    ASSERT_EQ(gear->GetBackPackAmount(), 0);
+    Camera_Class camera;
+    CTerrain terrain;
+    GlobalTacticalView = OutsideView = false;
+    change.setValue(0);
+    gear->UpdateControls(camera, terrain, 0.05);
+    const std::string quiet = console->GetMessageText() ? console->GetMessageText() : "";
+    EXPECT_EQ(quiet.find("WEAPON"), std::string::npos) << quiet;
+    change.setValue(1);
+    gear->UpdateControls(camera, terrain, 0.05);
+    ASSERT_NE(console->GetMessageText(), nullptr);
+    EXPECT_STREQ(console->GetMessageText(), "NO OTHER WEAPON TO CHANGE TO");
+    Global_Console = before;
+    delete console;
+    gamectrlChangeWeapon = nullptr;
 }
 
 // A commanded order under way (a script drives the gear) keeps the pilot's
