@@ -308,9 +308,10 @@ TEST_F(SimEventPlay, TheFightHoldsTheBoundKeysForItsFrames)
     std::vector<Sim_Event> events;
     std::string error;
     ASSERT_TRUE(Sim_Events_Parse("1 fight 3\n", Test_Control, events, error)) << error;
-    // The keys a player binds to the fight's four actions.
+    // The keys a player binds to what the fight presses and holds.
     const std::pair<CInputBinding *, const char *> keys[] = {
-        {gamectrlSteerLeft, "A"}, {gamectrlSteerRight, "D"}, {gamectrlNearEnemy, "R"}, {gamectrlWeaponFire, "Mouse Button 0"},
+        {gamectrlSteerLeft, "A"},   {gamectrlSteerRight, "D"},
+        {gamectrlNearEnemy, "R"},   {gamectrlWeaponFire, "Mouse Button 0"},
         {gamectrlTargetCycle, "T"}, {gamectrlWeaponCycle, "C"}};
     for (const auto &key : keys)
         key.first->bindControl(gInputSystem, key.second);

@@ -181,7 +181,8 @@ private:
             o.frames = std::atol(log.c_str() + end + ended.size());
         // The last mission won ends the campaign: its outro, not a
         // debriefing, follows.
-        Fight(o.result == 2 && index == LAST_MISSION ? "campaign_player_outro.play" : "campaign_player_debriefing.play");
+        Fight(o.result == 2 && index == LAST_MISSION ? "campaign_player_outro.play"
+                                                     : "campaign_player_debriefing.play");
         return o;
     }
 };
