@@ -1,11 +1,14 @@
 ; Ridge Patrol, the first campaign mission: the world's script.
 ; Objectives on the console, a nav point at the ridge's foot, a squadmate's
-; call, the screen's alert, and the end: victory when the scout screen (four
+; call, the screen's alert, and the end: victory when the scout screen (two
 ; gears, the turret and its troopers) is destroyed, defeat when the player is
 ; lost. The player himself must come down to nav point Alpha at the ridge's
 ; foot: with the screen destroyed the mission waits 45 seconds for him there
 ; and is lost when he never comes (his squad cannot make the sweep's report).
-; Its compass marker counts his squadmates too: the mission does not.
+; Its compass marker counts his squadmates too: the mission does not. The
+; screen's leader is the player's to fight (the squad never targets him),
+; and the screen slips back over the ridge, the mission lost, after three
+; minutes.
 ;
 ; Built-ins take their arguments pushed first to last and popped by the
 ; caller (stackop); a result comes back in accumulator 0.
@@ -28,12 +31,15 @@ function "DisableState" 0 import         ; 15: state
 function "EnableState" 0 import          ; 16: state
 function "GetUnitPosition" 1 import      ; 17: unit id (6: the player)
 function "VectorMag" 0 import            ; 18: vector
+function "Cantarget" 1 import         ; 19: unit name, 0: only the player targets it
+function "SetHitpoints" 1 import      ; 20: unit name, hit points
 state 0 Start
 state 10 NavReached
 state 20 Check
 state 30 TimeUp
 state 40 Won
 state 41 Report
+state 50 Withdrawn
 code
 
 ; ---- the mission begins ----------------------------------------------------
@@ -64,11 +70,12 @@ Start:
     qarg int:0
     egosub 3
     stackop -4
-    ; The screen is on watch: its side starts at alert level 2 and never
-    ; falls below it (at level 1 it would hold its fire until the squad
-    ; had walked into it, and the squad would win without the player).
+    ; The screen keeps a scout's watch: its side never falls below alert
+    ; level 1, and holds its fire until the squad walks into it or fires
+    ; on it, so that a first fight starts when the player chooses (its
+    ; leader falls to his guns alone, so the squad cannot win without him).
     qarg int:2
-    qarg int:2
+    qarg int:1
     egosub 14
     stackop -8
     ; The second scout walks the ridge's patrol path.
@@ -83,9 +90,24 @@ Start:
     qarg int:15
     egosub 5
     stackop -12
+    ; The screen's leader answers to the player's own guns alone: the squad
+    ; never targets him, so the screen falls only by the player's fight.
+    qarg string:"Enemy1"
+    qarg int:0
+    egosub 19
+    stackop -8
+    qarg string:"Enemy1"
+    qarg int:30
+    egosub 20
+    stackop -8
     qarg string:"c1ridge: objectives set\n"
     egosub 10
     stackop -4
+    ; The screen slips back over the ridge after three minutes.
+    qarg float:180
+    qarg int:50
+    egosub 6
+    stackop -8
     ; The victory waits for the player at nav point Alpha: its state is off
     ; until then.
     qarg int:40
@@ -144,14 +166,6 @@ Far:
     egosub 8
     stackop -4
     jnz Again a0+0:int
-    qarg string:"Enemy3"
-    egosub 8
-    stackop -4
-    jnz Again a0+0:int
-    qarg string:"Enemy4"
-    egosub 8
-    stackop -4
-    jnz Again a0+0:int
     qarg string:"Redoubt1"
     egosub 8
     stackop -4
@@ -178,6 +192,9 @@ Far:
     jmp Again
 ; ---- the screen is destroyed and the player has reached nav point Alpha ----
 Won:
+    qarg int:50
+    egosub 15
+    stackop -4
     qarg int:40
     egosub 15
     stackop -4
@@ -228,6 +245,11 @@ TimeUp:
     qarg string:"c1ridge: the player never reached nav point Alpha\n"
     egosub 10
     stackop -4
+    jmp Failed
+Withdrawn:
+    qarg string:"c1ridge: the screen slipped back over the ridge\n"
+    egosub 10
+    stackop -4
 Failed:
     ; Lost: neither the watch nor a late nav point may overturn it
     ; while the mission ends.
@@ -241,6 +263,9 @@ Failed:
     egosub 15
     stackop -4
     qarg int:41
+    egosub 15
+    stackop -4
+    qarg int:50
     egosub 15
     stackop -4
     qarg int:0

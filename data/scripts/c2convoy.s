@@ -1,11 +1,11 @@
 ; Convoy Intercept, the second campaign mission: the world's script.
 ; Objectives on the console, a squadmate's call, nav point Alpha on the
-; escort's road, and the end: victory when the convoy's escort of three gears
+; escort's road, and the end: victory when the convoy's escort of two gears
 ; is destroyed and the player himself has come onto the road (the convoy goes
 ; no further without its escort, and stops only for a gear on the road);
 ; defeat when the player is lost, or when the convoy reaches the river
-; crossing (a minute and a half on). The squad's fire alone, with the player
-; standing back, does not win it.
+; crossing (three minutes on). The squad's fire alone does not win it: the
+; escort's leader is the player's to fight, the squad never targets him.
 ;
 ; Built-ins take their arguments pushed first to last and popped by the
 ; caller (stackop); a result comes back in accumulator 0.
@@ -26,6 +26,8 @@ function "EnableState" 0 import          ; 13: state
 function "DisableState" 0 import         ; 14: state
 function "GetUnitPosition" 1 import      ; 15: unit id (6: the player)
 function "VectorMag" 0 import            ; 16: vector
+function "Cantarget" 1 import         ; 17: unit name, 0: only the player targets it
+function "SetHitpoints" 1 import      ; 18: unit name, hit points
 state 0 Start
 state 10 NavReached
 state 40 Won
@@ -52,7 +54,7 @@ Start:
     egosub 0
     stackop -12
     qarg int:0
-    qarg vector:1320,12,1300
+    qarg vector:1345,12,1300
     qarg float:40
     qarg int:0
     qarg string:"Alpha"
@@ -71,11 +73,21 @@ Start:
     qarg int:15
     egosub 2
     stackop -12
+    ; The escort's leader answers to the player's own guns alone: the squad
+    ; never targets it, and without it down the convoy rolls on.
+    qarg string:"Enemy1"
+    qarg int:0
+    egosub 17
+    stackop -8
+    qarg string:"Enemy1"
+    qarg int:30
+    egosub 18
+    stackop -8
     qarg string:"c2convoy: objectives set\n"
     egosub 7
     stackop -4
-    ; The convoy reaches the river crossing in a minute and a half.
-    qarg float:90
+    ; The convoy reaches the river crossing in three minutes.
+    qarg float:180
     qarg int:30
     egosub 3
     stackop -8
@@ -114,7 +126,7 @@ Check:
     qarg int:6
     egosub 15
     stackop -4
-    sub a0 a0+0:vector vector:1320,12,1300
+    sub a0 a0+0:vector vector:1345,12,1300
     qarg a0+0:vector
     egosub 16
     stackop -12
@@ -130,10 +142,6 @@ Far:
     stackop -4
     jnz Again a0+0:int
     qarg string:"Enemy2"
-    egosub 5
-    stackop -4
-    jnz Again a0+0:int
-    qarg string:"Enemy3"
     egosub 5
     stackop -4
     jnz Again a0+0:int

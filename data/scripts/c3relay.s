@@ -3,9 +3,10 @@
 ; guards' ground, and the end: victory when the station's two guards are
 ; destroyed (the transmitter behind its fence stands open) and the player
 ; himself has come onto their ground; defeat when the player is lost, or
-; when the station still stands after a minute and a half (its call has
-; brought the valley's defence). The squad's fire alone, with the player
-; standing back, does not win it.
+; when the station still stands after three minutes (its call has
+; brought the valley's defence). The squad's fire alone does not win it:
+; the guards' commander is the player's to fight, the squad never targets
+; him.
 ;
 ; Built-ins take their arguments pushed first to last and popped by the
 ; caller (stackop); a result comes back in accumulator 0.
@@ -26,6 +27,8 @@ function "EnableState" 0 import          ; 13: state
 function "DisableState" 0 import         ; 14: state
 function "GetUnitPosition" 1 import      ; 15: unit id (6: the player)
 function "VectorMag" 0 import            ; 16: vector
+function "Cantarget" 1 import         ; 17: unit name, 0: only the player targets it
+function "SetHitpoints" 1 import      ; 18: unit name, hit points
 state 0 Start
 state 10 NavReached
 state 40 Won
@@ -52,7 +55,7 @@ Start:
     egosub 0
     stackop -12
     qarg int:0
-    qarg vector:1262,12,1248
+    qarg vector:1240,12,1230
     qarg float:35
     qarg int:0
     qarg string:"Alpha"
@@ -71,11 +74,21 @@ Start:
     qarg int:15
     egosub 2
     stackop -12
+    ; The station's commander answers to the player's own guns alone: the
+    ; squad never targets him.
+    qarg string:"Enemy1"
+    qarg int:0
+    egosub 17
+    stackop -8
+    qarg string:"Enemy1"
+    qarg int:30
+    egosub 18
+    stackop -8
     qarg string:"c3relay: objectives set\n"
     egosub 7
     stackop -4
-    ; The valley's defence answers the station's call in a minute and a half.
-    qarg float:90
+    ; The valley's defence answers the station's call in three minutes.
+    qarg float:180
     qarg int:30
     egosub 3
     stackop -8
@@ -114,7 +127,7 @@ Check:
     qarg int:6
     egosub 15
     stackop -4
-    sub a0 a0+0:vector vector:1262,12,1248
+    sub a0 a0+0:vector vector:1240,12,1230
     qarg a0+0:vector
     egosub 16
     stackop -12

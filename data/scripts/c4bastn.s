@@ -2,9 +2,10 @@
 ; Objectives on the console, a squadmate's call, nav point Alpha in the
 ; line, and the end: victory when the line's four defenders are destroyed and
 ; the player himself has come into the breach; defeat when the player is
-; lost, or when the line still holds after a minute and a half (its reserves
-; close the breach). The squad's fire alone, with the player standing back,
-; does not win it.
+; lost, or when the line still holds after three minutes (its reserves
+; close the breach). The squad's fire alone does not win it: the
+; defender at the breach is the player's to fight, the squad never
+; targets him.
 ;
 ; Built-ins take their arguments pushed first to last and popped by the
 ; caller (stackop); a result comes back in accumulator 0.
@@ -25,6 +26,8 @@ function "EnableState" 0 import          ; 13: state
 function "DisableState" 0 import         ; 14: state
 function "GetUnitPosition" 1 import      ; 15: unit id (6: the player)
 function "VectorMag" 0 import            ; 16: vector
+function "Cantarget" 1 import         ; 17: unit name, 0: only the player targets it
+function "SetHitpoints" 1 import      ; 18: unit name, hit points
 state 0 Start
 state 10 NavReached
 state 40 Won
@@ -70,11 +73,21 @@ Start:
     qarg int:15
     egosub 2
     stackop -12
+    ; The defender at the breach answers to the player's own guns alone:
+    ; the squad never targets him.
+    qarg string:"Enemy2"
+    qarg int:0
+    egosub 17
+    stackop -8
+    qarg string:"Enemy2"
+    qarg int:20
+    egosub 18
+    stackop -8
     qarg string:"c4bastn: objectives set\n"
     egosub 7
     stackop -4
-    ; The line's reserves close the breach in a minute and a half.
-    qarg float:90
+    ; The line's reserves close the breach in three minutes.
+    qarg float:180
     qarg int:30
     egosub 3
     stackop -8

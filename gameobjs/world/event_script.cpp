@@ -20,6 +20,7 @@
 #include "cockpit/instruments.h"
 #include "cockpit/reticles.h"
 #include "gameobjs/entity/entity.h"
+#include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/world.h"
 #include "host/mt7_log.h"
 #include "util/vesk_config.h"
@@ -71,15 +72,15 @@ bool Parse_Line(const std::string &line, const Sim_Event_Control &control, Sim_E
         e.dy = static_cast<int>(y);
         return true;
     }
-    if (verb == "aim") {
+    if (verb == "aim" || verb == "fight") {
         std::string span, extra;
         words >> span >> extra;
         long frames = 0;
         if (!Number(span, false, 1, SIM_EVENT_AIM_LIMIT, frames) || !extra.empty()) {
-            why = "aim takes a count of frames from 1 to " + std::to_string(SIM_EVENT_AIM_LIMIT);
+            why = verb + " takes a count of frames from 1 to " + std::to_string(SIM_EVENT_AIM_LIMIT);
             return false;
         }
-        e.kind = SIM_EVENT_AIM;
+        e.kind = verb == "aim" ? SIM_EVENT_AIM : SIM_EVENT_FIGHT;
         e.span = static_cast<uint32_t>(frames);
         return true;
     }
@@ -125,6 +126,7 @@ const char *Verb(Sim_Event_Kind kind)
     case SIM_EVENT_UP: return "up";
     case SIM_EVENT_PRESS: return "press";
     case SIM_EVENT_MOUSE: return "mouse";
+    case SIM_EVENT_FIGHT: return "fight";
     default: return "aim";
     }
 }
@@ -136,6 +138,67 @@ const char *Verb(Sim_Event_Kind kind)
 constexpr double AIM_TURN_PER_AXIS = 60, AIM_PITCH_PER_AXIS = 40, AIM_SHARE = 0.5;
 constexpr uint32_t AIM_LOG_EVERY = 50;   // frames between the aim's log lines
 constexpr double DEGREES = 57.29577951308232;
+// The fighting hand: it starts steering once the mouse leaves the aim this
+// far off the target (the sight is at the end of its reach), and lets go
+// when the aim is this near; it fires within the guns' reach, at a target
+// no smaller than a trooper. It targets the nearest enemy again every few
+// seconds while it sees one, and twice a second while it sees none.
+constexpr double STEER_FROM = 12, STEER_UNTIL = 3;
+constexpr double FIRE_REACH = 500, FIRE_RADIUS_LEAST = 1.5, FIRE_OFF_MOST = 45;
+constexpr uint32_t PICK_SEEN_EVERY = 100, PICK_UNSEEN_EVERY = 10;
+// A dry weapon is cycled once; the next cycle waits for the new one to show.
+// So is a harmless target, passed over for the next a few times at most
+// (when only harmless ones are left, it is fought).
+constexpr uint32_t CYCLE_EVERY = 10;
+constexpr int HARMLESS_PASSES = 6;
+
+// A binding's first control when it is a key or a mouse button: what the
+// hand presses for it.
+bool Binding_Control(CInputBinding *binding, int &type, int &code)
+{
+    CInputControl *c = binding ? binding->getControl() : nullptr;
+    if (!c || (c->getType() != CONTROL_KEY && c->getType() != CONTROL_MOUSE_BUTTON))
+        return false;
+    type = c->getType();
+    code = c->getCode();
+    return true;
+}
+
+// Holds or lets go the control bound to `binding`.
+void Hold_Binding(CInputBinding *binding, bool down)
+{
+    int type = 0, code = 0;
+    if (Binding_Control(binding, type, code))
+        Synthetic_Input_Hold(type, code, down);
+}
+
+// One press of a key or mouse button, as the device would queue it: the
+// game's keys and the special keys act on presses.
+void Queue_Press(int type, int code, uint32_t frame)
+{
+    SDL_Event event;
+    memset(&event, 0, sizeof event);
+    if (type == CONTROL_KEY) {
+        event.type = SDL_KEYDOWN;
+        event.key.state = SDL_PRESSED;
+        event.key.keysym.sym = static_cast<SDLKey>(code);
+    } else {
+        event.type = SDL_MOUSEBUTTONDOWN;
+        event.button.state = SDL_PRESSED;
+        // Offsets 12, 13, 14 are SDL's buttons 1, 2, 3 (left, middle, right).
+        event.button.button = static_cast<Uint8>(code - MOUSE_BUTTON_OFFSET + 1);
+    }
+    if (SDL_PushEvent(&event) != 0)
+        mt7_log(MT7_LOG_ERROR, "simevents: frame %u: the event queue is full", static_cast<unsigned>(frame));
+}
+
+// One press of the control bound to `binding`.
+void Press_Binding(CInputBinding *binding, uint32_t frame)
+{
+    int type = 0, code = 0;
+    if (Binding_Control(binding, type, code))
+        Queue_Press(type, code, frame);
+}
 
 double Dot(const double *a, const double *b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
@@ -165,6 +228,10 @@ bool Read_User_Aim(Sim_Aim_View &view)
     std::copy(values[1], values[1] + 3, view.mark);
     std::copy(values[2], values[2] + 3, view.right);
     std::copy(values[3], values[3] + 3, view.target);
+    view.radius = s->radius;
+    const CWeapon *weapon = unit->GetWeapon(unit->GetActiveWeapon() - 1);
+    view.dry = weapon && weapon->GetAmmoLeft() == 0;
+    view.harmless = target->GetWeaponThreat() == 0;
     // Only a mouse's axes move by pixels.
     const bool mouse = gamectrlTargetReticleX->getControlType() == CONTROL_MOUSE_AXIS &&
                        gamectrlTargetReticleY->getControlType() == CONTROL_MOUSE_AXIS;
@@ -257,6 +324,21 @@ void Sim_Aim_Motion(const Sim_Aim_View &view, int &dx, int &dy, double &offRight
         dy = pixels(offDown * AIM_SHARE / AIM_PITCH_PER_AXIS / view.perPixelY);
 }
 
+Sim_Fight_Hand Sim_Fight_Step(const Sim_Aim_View &view, double offRight, double offDown, const Sim_Fight_Hand &last)
+{
+    Sim_Fight_Hand hand;
+    const double side = std::fabs(offRight);
+    const int toward = offRight > 0 ? 1 : -1;
+    if (side > STEER_FROM || (last.steer == toward && side > STEER_UNTIL))
+        hand.steer = toward;
+    const double far[3] = {view.target[0] - view.eye[0], view.target[1] - view.eye[1], view.target[2] - view.eye[2]};
+    const double distance = std::sqrt(Dot(far, far));
+    const double off = std::sqrt(offRight * offRight + offDown * offDown);
+    const double miss = distance * std::tan(std::min(off, FIRE_OFF_MOST) / DEGREES);
+    hand.fire = distance <= FIRE_REACH && off < FIRE_OFF_MOST && miss <= std::max(view.radius, FIRE_RADIUS_LEAST);
+    return hand;
+}
+
 Sim_Event_Player::Sim_Event_Player(std::vector<Sim_Event> list, Sim_Aim_Reader aimReader)
     : events(std::move(list)), reader(std::move(aimReader))
 {
@@ -270,19 +352,23 @@ void Sim_Event_Player::Play(uint32_t frame)
     Aim(frame);
 }
 
-// One frame of the hand following the target: the motion that frame posts.
+// One frame of the hand following the target: the motion that frame posts,
+// and in a fight the keys it holds.
 void Sim_Event_Player::Aim(uint32_t frame)
 {
-    if (aimEnd == 0)
-        return;
-    if (frame >= aimEnd) {
+    if (aimEnd != 0 && frame >= aimEnd)
         aimEnd = 0;
-        return;
+    if (fightEnd != 0 && frame >= fightEnd) {
+        fightEnd = 0;
+        Hold(Sim_Fight_Hand());
     }
+    if (aimEnd == 0 && fightEnd == 0)
+        return;
     Sim_Aim_View view;
     const bool seen = reader && reader(view);
     if (!seen) {
         aimSeen = false;
+        Fight(frame, nullptr, 0, 0);
         return;
     }
     int dx = 0, dy = 0;
@@ -296,6 +382,41 @@ void Sim_Event_Player::Aim(uint32_t frame)
     }
     aimSeen = true;
     Synthetic_Input_Motion(dx, dy);
+    Fight(frame, &view, right, down);
+}
+
+// The fight's part of a frame: the nearest enemy targeted now and then, the
+// steering keys and the fire button held or let go. No view: nothing is
+// targeted, and the hand lets go of everything.
+void Sim_Event_Player::Fight(uint32_t frame, const Sim_Aim_View *view, double offRight, double offDown)
+{
+    if (fightEnd == 0)
+        return;
+    const bool passing = view && view->harmless && passes > 0;
+    Hold(view && !passing ? Sim_Fight_Step(*view, offRight, offDown, held) : Sim_Fight_Hand());
+    if (view && (view->dry || passing) && frame >= nextCycle) {
+        // The weapon cycle key, or the target cycle key past a building.
+        nextCycle = frame + CYCLE_EVERY;
+        passes -= passing ? 1 : 0;
+        Press_Binding(passing ? gamectrlTargetCycle : gamectrlWeaponCycle, frame);
+    }
+    if (frame < nextPick)
+        return;
+    nextPick = frame + (view ? PICK_SEEN_EVERY : PICK_UNSEEN_EVERY);
+    passes = HARMLESS_PASSES;
+    Press_Binding(gamectrlNearEnemy, frame);
+}
+
+// The fighting hand's keys and button as `now` has them.
+void Sim_Event_Player::Hold(const Sim_Fight_Hand &now)
+{
+    if (now.steer != held.steer) {
+        Hold_Binding(gamectrlSteerLeft, now.steer < 0);
+        Hold_Binding(gamectrlSteerRight, now.steer > 0);
+    }
+    if (now.fire != held.fire)
+        Hold_Binding(gamectrlWeaponFire, now.fire);
+    held = now;
 }
 
 void Sim_Event_Player::Post(const Sim_Event &e)
@@ -303,7 +424,7 @@ void Sim_Event_Player::Post(const Sim_Event &e)
     std::string what = e.name;
     if (e.kind == SIM_EVENT_MOUSE)
         what = std::to_string(e.dx) + " " + std::to_string(e.dy);
-    else if (e.kind == SIM_EVENT_AIM)
+    else if (e.kind == SIM_EVENT_AIM || e.kind == SIM_EVENT_FIGHT)
         what = std::to_string(e.span);
     mt7_log(MT7_LOG_INFO, "simevents: frame %u: %s %s", static_cast<unsigned>(e.frame), Verb(e.kind), what.c_str());
     if (e.kind == SIM_EVENT_MOUSE) {
@@ -315,25 +436,16 @@ void Sim_Event_Player::Post(const Sim_Event &e)
         aimSeen = false;
         return;
     }
+    if (e.kind == SIM_EVENT_FIGHT) {
+        fightEnd = e.frame + e.span;
+        nextPick = e.frame;
+        aimSeen = false;
+        return;
+    }
     Synthetic_Input_Hold(e.controlType, e.code, e.kind == SIM_EVENT_DOWN);
     if (e.kind == SIM_EVENT_UP)
         return;
-    // The press itself, as the device would queue it: the game's keys and
-    // the special keys act on presses.
-    SDL_Event event;
-    memset(&event, 0, sizeof event);
-    if (e.controlType == CONTROL_KEY) {
-        event.type = SDL_KEYDOWN;
-        event.key.state = SDL_PRESSED;
-        event.key.keysym.sym = static_cast<SDLKey>(e.code);
-    } else {
-        event.type = SDL_MOUSEBUTTONDOWN;
-        event.button.state = SDL_PRESSED;
-        // Offsets 12, 13, 14 are SDL's buttons 1, 2, 3 (left, middle, right).
-        event.button.button = static_cast<Uint8>(e.code - MOUSE_BUTTON_OFFSET + 1);
-    }
-    if (SDL_PushEvent(&event) != 0)
-        mt7_log(MT7_LOG_ERROR, "simevents: frame %u: the event queue is full", static_cast<unsigned>(e.frame));
+    Queue_Press(e.controlType, e.code, e.frame);
 }
 
 Sim_Event_Player *Sim_Events_Open()

@@ -12,6 +12,15 @@
 //                        the reticle on the unit the player targets (as "R"
 //                        or "T" pick it), as a player follows what he sees;
 //                        no motion while nothing is targeted
+//   FRAME fight FRAMES   for FRAMES frames the hand fights as a plain player
+//                        does: it targets the nearest enemy (the key bound
+//                        to that; past a harmless building to the next
+//                        target with the cycling key), aims at it as "aim" does, steers the gear
+//                        toward it with the steering keys while it stands
+//                        beyond the sight's reach, and holds the fire
+//                        button while the sight is on it, cycling to the
+//                        next weapon when the one in hand runs dry; walking
+//                        stays the file's own keys
 // "#" starts a comment; blank lines are skipped. FRAME is a decimal frame
 // number (the first frame of the mission is 0), never smaller than the
 // line's before; NAME is a control of the input system, a keyboard key or a
@@ -32,7 +41,7 @@
 // The setting naming the event file.
 extern const char SIM_EVENTS_SETTING[];
 
-enum Sim_Event_Kind { SIM_EVENT_DOWN, SIM_EVENT_UP, SIM_EVENT_PRESS, SIM_EVENT_MOUSE, SIM_EVENT_AIM };
+enum Sim_Event_Kind { SIM_EVENT_DOWN, SIM_EVENT_UP, SIM_EVENT_PRESS, SIM_EVENT_MOUSE, SIM_EVENT_AIM, SIM_EVENT_FIGHT };
 
 struct Sim_Event {
     uint32_t frame = 0;
@@ -40,7 +49,7 @@ struct Sim_Event {
     int controlType = 0;   // CONTROL_KEY or CONTROL_MOUSE_BUTTON
     int code = 0;          // key code, or the mouse state offset of the button
     int dx = 0, dy = 0;    // mouse motion
-    uint32_t span = 0;     // frames an aim lasts
+    uint32_t span = 0;     // frames an aim or a fight lasts
     std::string name;      // as written, for the log
 };
 
@@ -56,10 +65,14 @@ constexpr uint32_t SIM_EVENT_AIM_LIMIT = 100000;  // frames one aim lasts
 
 // What the player sees of his aim in one frame: where the reticle's aim
 // starts and points, the view's right, the targeted unit's centre, and what
-// one pixel of mouse motion moves each of the two aim axes.
+// one pixel of mouse motion moves each of the two aim axes, the target's
+// own radius, whether the weapon in hand has run dry and whether the target
+// is harmless (carries no weapon: a building).
 struct Sim_Aim_View {
     double eye[3], mark[3], right[3], target[3];
     float perPixelX = 0, perPixelY = 0;
+    double radius = 0;
+    bool dry = false, harmless = false;
 };
 
 // The mouse motion of one frame that brings the reticle toward the target
@@ -67,6 +80,20 @@ struct Sim_Aim_View {
 // SIM_EVENT_MOTION_LIMIT. `offRight`, `offDown`: how far the aim is off, in
 // degrees.
 void Sim_Aim_Motion(const Sim_Aim_View &view, int &dx, int &dy, double &offRight, double &offDown);
+
+// What the fighting hand does in one frame, from how far the aim is off
+// (degrees, as Sim_Aim_Motion gives them) and where the target is.
+struct Sim_Fight_Hand {
+    int steer = 0;      // -1 the left steering key held, 1 the right, 0 neither
+    bool fire = false;  // the fire button held
+};
+
+// The fighting hand's next frame from its last: it steers while the target
+// stands beyond what the sight can reach (the mouse alone leaves the aim
+// off by more than a few degrees) and lets go once the aim is nearly on it;
+// it fires while the line of the aim passes within the target's radius and
+// the target is within reach of its guns.
+Sim_Fight_Hand Sim_Fight_Step(const Sim_Aim_View &view, double offRight, double offDown, const Sim_Fight_Hand &last);
 
 // Reads the player's aim; false when nothing is targeted or there is no
 // player to aim.
@@ -85,17 +112,24 @@ public:
     // (the input system's presses of the frame), held keys and buttons and
     // motion to the input system's synthetic state.
     void Play(uint32_t frame);
-    bool Done() const { return next >= events.size() && aimEnd == 0; }
+    bool Done() const { return next >= events.size() && aimEnd == 0 && fightEnd == 0; }
 
 private:
     void Post(const Sim_Event &e);
     void Aim(uint32_t frame);
+    void Fight(uint32_t frame, const Sim_Aim_View *view, double offRight, double offDown);
+    void Hold(const Sim_Fight_Hand &now);
 
     std::vector<Sim_Event> events;
     size_t next = 0;
     Sim_Aim_Reader reader;
     uint32_t aimEnd = 0;   // the first frame past the aim, 0 when none
     bool aimSeen = false;  // a target was aimed at in the last frame
+    uint32_t fightEnd = 0;     // the first frame past the fight, 0 when none
+    uint32_t nextPick = 0;     // the frame the fight targets the nearest enemy again
+    uint32_t nextCycle = 0;    // the frame a dry weapon may be cycled again
+    int passes = 0;            // harmless targets the hand may still pass over
+    Sim_Fight_Hand held;       // what the fighting hand holds
 };
 
 // The player of the file "simevents" names, parsed against the input system,

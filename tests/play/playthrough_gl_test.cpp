@@ -148,14 +148,14 @@ TEST_F(PlayThrough, TrainingEndedByItsWorldScriptDebriefsItsResult)
 
 // The first campaign mission fought by event files to each of its ends,
 // judged by the script's outcome, the transfer block and the debriefing.
-// The player steps back behind his mates watching his gear and squad from
-// outside (the look changes nothing of the fight), targets the nearest
-// enemy, orders the squad onto it and keeps his reticle on it while he
-// fires in bursts; the screen falls, he walks on to nav point Alpha and
-// the mission ends after 1006 frames (about 50 s of the mission's time). A
-// player who stands idle where he starts is lost: the screen outlasts his
-// mates' fire, or falls to it while he never comes to nav point Alpha (the
-// idle runs of tests/play/missions).
+// The player walks down to nav point Alpha with his squad, watching his
+// gear and squad from outside on the way (the look changes nothing of the
+// fight), and fights from there as a plain player does: he targets the
+// nearest enemy, turns toward it, keeps his sight on it and fires; the
+// screen's leader, whom his mates never target, falls to his guns and the
+// mission ends. A player who stands idle where he starts, or walks to
+// nav point Alpha without a shot, is lost: the leader outlasts the
+// mission's clock (the scripted players' runs of tests/play/missions).
 TEST_F(PlayThrough, FirstCampaignMissionFoughtToAVictory)
 {
     Play("c1ridge_victory.play");

@@ -44,10 +44,11 @@ TEST(SimEvents, LinesReadInFrameOrder)
                                  "12   press   Mouse   Button 0   # fire once\r\n"
                                  "12 mouse -40 7\n"
                                  "300 up W\n"
-                                 "300 aim 1500",
+                                 "300 aim 1500\n"
+                                 "300 fight 2400",
                                  Test_Control, events, error))
         << error;
-    ASSERT_EQ(events.size(), 5u);
+    ASSERT_EQ(events.size(), 6u);
     EXPECT_EQ(events[0].kind, SIM_EVENT_DOWN);
     EXPECT_EQ(events[0].code, SDLK_w);
     EXPECT_EQ(events[1].frame, 12u);
@@ -61,6 +62,8 @@ TEST(SimEvents, LinesReadInFrameOrder)
     EXPECT_EQ(events[3].kind, SIM_EVENT_UP);
     EXPECT_EQ(events[4].kind, SIM_EVENT_AIM);
     EXPECT_EQ(events[4].span, 1500u);
+    EXPECT_EQ(events[5].kind, SIM_EVENT_FIGHT);
+    EXPECT_EQ(events[5].span, 2400u);
     EXPECT_TRUE(Sim_Events_Parse("", Test_Control, events, error));
     EXPECT_TRUE(events.empty());
 }
@@ -167,6 +170,38 @@ TEST(SimEvents, TheAimMovesTheMouseTowardTheTarget)
     EXPECT_EQ(dy, 0);
 }
 
+// The fighting hand: it steers toward a target the sight cannot reach until
+// the aim is nearly on it, and fires only while the aim's line passes
+// within the target's radius and the target is within the guns' reach.
+TEST(SimEvents, TheFightSteersTowardTheTargetAndFiresWhenTheSightIsOn)
+{
+    struct Case {
+        const char *what;
+        Sim_Aim_View view;
+        double right, down;
+        int steerBefore;
+        int steer;
+        bool fire;
+    } cases[] = {
+        {"behind, to the right", Aim_View(10, 0, 10), 75, 0, 0, 1, false},
+        {"behind, to the left", Aim_View(-10, 0, 10), -75, 0, 0, -1, false},
+        {"within the sight's reach", Aim_View(10, 0, -100), 8, 0, 0, 0, false},
+        {"still turning toward it", Aim_View(10, 0, -100), 8, 0, 1, 1, false},
+        {"turned far enough", Aim_View(1, 0, -100), 1, 0, 1, 0, true},
+        {"on it, near", Aim_View(0, 0, -40), 0.5, 0.5, 0, 0, true},
+        {"on it, beyond the guns' reach", Aim_View(0, 0, -900), 0, 0, 0, 0, false},
+        {"just off a small target", Aim_View(0, 0, -200), 0, 1.5, 0, 0, false},
+    };
+    for (Case &c : cases) {
+        c.view.radius = 3;
+        Sim_Fight_Hand before;
+        before.steer = c.steerBefore;
+        const Sim_Fight_Hand hand = Sim_Fight_Step(c.view, c.right, c.down, before);
+        EXPECT_EQ(hand.steer, c.steer) << c.what;
+        EXPECT_EQ(hand.fire, c.fire) << c.what;
+    }
+}
+
 class SimEventPlay : public ::testing::Test {
 protected:
     void SetUp() override
@@ -262,6 +297,85 @@ TEST_F(SimEventPlay, TheAimFollowsTheTargetForItsFrames)
         EXPECT_EQ(MotionX(), expected[frame]) << "frame " << frame;
     }
     EXPECT_TRUE(player.Done());
+}
+
+// A fight holds the steering key and the fire button that the bindings
+// name, as the target asks, targets the nearest enemy with its key, passes
+// over a harmless building with the target cycle key, cycles a dry weapon,
+// and lets go of everything when its frames end.
+TEST_F(SimEventPlay, TheFightHoldsTheBoundKeysForItsFrames)
+{
+    std::vector<Sim_Event> events;
+    std::string error;
+    ASSERT_TRUE(Sim_Events_Parse("1 fight 3\n", Test_Control, events, error)) << error;
+    // The keys a player binds to what the fight presses and holds.
+    const std::pair<CInputBinding *, const char *> keys[] = {
+        {gamectrlSteerLeft, "A"},   {gamectrlSteerRight, "D"},
+        {gamectrlNearEnemy, "R"},   {gamectrlWeaponFire, "Mouse Button 0"},
+        {gamectrlTargetCycle, "T"}, {gamectrlWeaponCycle, "C"}};
+    for (const auto &key : keys)
+        key.first->bindControl(gInputSystem, key.second);
+    Sim_Aim_View seen = Aim_View(10, 0, 10);
+    seen.radius = 3;
+    Sim_Event_Player player(events, [&](Sim_Aim_View &view) {
+        view = seen;
+        return true;
+    });
+    const auto held = [](CInputBinding *binding) {
+        CInputControl *c = binding->getControl();
+        EXPECT_NE(c, nullptr) << binding->getName();
+        if (!c)
+            return false;
+        if (c->getType() == CONTROL_MOUSE_BUTTON)
+            return gMouseState[c->getCode()] != 0;
+        return gKeyboardState[c->getCode()] != 0;
+    };
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+    }
+    Frame(player, 0);
+    EXPECT_FALSE(held(gamectrlSteerRight));
+    // Its first frame: the press that targets the nearest enemy is queued.
+    player.Play(1);
+    int presses = 0;
+    while (SDL_PollEvent(&event))
+        presses += event.type == SDL_KEYDOWN &&
+                   event.key.keysym.sym == static_cast<SDLKey>(gamectrlNearEnemy->getControl()->getCode());
+    EXPECT_EQ(presses, 1) << "the nearest enemy targeted";
+    gInputSystem->update();
+    EXPECT_TRUE(held(gamectrlSteerRight)) << "the target is behind, to the right";
+    EXPECT_FALSE(held(gamectrlSteerLeft));
+    EXPECT_FALSE(held(gamectrlWeaponFire));
+    seen = Aim_View(0, 0, -40);
+    seen.radius = 3;
+    Frame(player, 2);
+    EXPECT_FALSE(held(gamectrlSteerRight));
+    EXPECT_TRUE(held(gamectrlWeaponFire)) << "the sight is on it";
+    // A building: no fire, the next target taken; a dry gun: the next gun.
+    const auto pressed = [&](CInputBinding *binding) {
+        int count = 0;
+        while (SDL_PollEvent(&event))
+            count += event.type == SDL_KEYDOWN &&
+                     event.key.keysym.sym == static_cast<SDLKey>(binding->getControl()->getCode());
+        return count;
+    };
+    seen.harmless = true;
+    player.Play(3);
+    EXPECT_EQ(pressed(gamectrlTargetCycle), 1) << "past the building";
+    gInputSystem->update();
+    EXPECT_FALSE(held(gamectrlWeaponFire)) << "no fire at a building";
+    Frame(player, 4);
+    EXPECT_FALSE(held(gamectrlWeaponFire)) << "the fight is over";
+    EXPECT_TRUE(player.Done());
+    std::vector<Sim_Event> dry;
+    ASSERT_TRUE(Sim_Events_Parse("0 fight 2\n", Test_Control, dry, error)) << error;
+    Sim_Event_Player empty(dry, [&](Sim_Aim_View &view) {
+        view = Aim_View(0, 0, -40);
+        view.dry = true;
+        return true;
+    });
+    empty.Play(0);
+    EXPECT_EQ(pressed(gamectrlWeaponCycle), 1) << "the next weapon";
 }
 
 TEST_F(SimEventPlay, NoSettingMissingFileOrBadFileGivesNoPlayer)

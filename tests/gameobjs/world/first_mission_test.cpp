@@ -3,9 +3,12 @@
 // Alpha on the compass, the scout screen weakened, and the ends the script
 // decides: victory when every unit of the screen is destroyed and the
 // player himself has come to nav point Alpha, defeat when the player is
-// lost or when he has not come there 45 seconds after the screen fell.
+// lost, when he has not come there 45 seconds after the screen fell, or
+// when the screen still stands after three minutes. The screen's leader is
+// the player's to fight: the squad never targets him.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "aisystem/brain/brain.h"
@@ -25,7 +28,8 @@ namespace first_mission_test {
 
 namespace {
 
-const char *const SCREEN[] = {"Enemy1", "Enemy2", "Enemy3", "Enemy4", "Redoubt1", "Trooper1", "Trooper2"};
+const char *const SCREEN[] = {"Enemy1", "Enemy2", "Redoubt1", "Trooper1", "Trooper2"};
+const char LEADER[] = "Enemy1";
 // The script looks twice a second; the end follows within a few frames.
 const int END_FRAMES = 40;
 
@@ -94,6 +98,7 @@ TEST_F(First_Mission, ObjectivesAreOnTheConsoleAndTheScreenIsNamed)
         ASSERT_NE(u, nullptr) << name;
         EXPECT_TRUE(u->IsAlive()) << name;
         EXPECT_NE(u->GetSide(), world->GetUserEntity()->GetSide()) << name << " is the enemy's";
+        EXPECT_EQ(u->CanTarget(), strcmp(name, LEADER) != 0) << name << ": only the leader is the player's alone";
     }
     Frames(END_FRAMES);
     EXPECT_FALSE(world->IsEnding()) << "nothing is decided while the screen stands";
@@ -123,6 +128,19 @@ TEST_F(First_Mission, APlayerWhoNeverComesToAlphaLosesTheMission)
     Destroy_The_Screen();   // 2 s of it already gone
     Frames(40 * 20);
     EXPECT_FALSE(world->IsEnding()) << "45 seconds not yet over";
+    Frames(5 * 20 + END_FRAMES);
+    ASSERT_TRUE(world->IsEnding());
+    EXPECT_EQ(world->GetResult(), GAME_RESULT_FAILED);
+    EXPECT_EQ(Global_Console->GetUserObjectiveStatus(0), 3) << "the objective failed";
+}
+
+// A screen that still stands after three minutes slips back over the
+// ridge: the mission is lost, whatever the squad has done meanwhile.
+TEST_F(First_Mission, AScreenStillStandingAfterThreeMinutesLosesTheMission)
+{
+    Named("Enemy2")->InstantDeath();
+    Frames(175 * 20);
+    EXPECT_FALSE(world->IsEnding()) << "three minutes not yet over";
     Frames(5 * 20 + END_FRAMES);
     ASSERT_TRUE(world->IsEnding());
     EXPECT_EQ(world->GetResult(), GAME_RESULT_FAILED);

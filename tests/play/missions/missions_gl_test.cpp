@@ -71,73 +71,185 @@ TEST_F(MissionRun, BastionLineFoughtToADefeat)
     Fight("c4bastn_defeat.play");
 }
 
-// The campaign is the player's to win: a player who stands idle loses each
-// campaign mission, on every seed the test flies (the squad alone cannot
-// win it). Three seeds a mission; `MT7_IDLE_SEEDS` (comma-separated) names
-// others, to try more by hand, and each run's result is printed.
-class IdleRun : public MissionRun {
+// The campaign is the player's to win, by fighting: each campaign mission is
+// flown by three scripted players on a few seeds each, a new pilot a run
+// launching it from the past missions' list. A player who stands idle and
+// one who walks to every nav point without a shot lose it (the squad alone
+// cannot win it); a plain fighter, who targets the nearest enemy, turns and
+// aims at it with the mouse, fires and walks with his squad (no squad
+// orders), wins it. `MT7_PLAYER_SEEDS` (comma-separated) names other seeds,
+// to try more by hand; each run's result is printed.
+class ScriptedPlayerRun : public MissionRun {
 protected:
-    void Stand_Idle(int index, const char *world)
+    // The campaign's last mission on the past missions' list.
+    static constexpr int LAST_MISSION = 3;
+
+    // What one run ended with: the transfer block's result (2 won, 0 lost),
+    // the player's kills and shots, and the frames the mission lasted.
+    struct Outcome {
+        int seed = 0, result = -1, kills = -1, shots = -1;
+        long frames = -1;
+    };
+
+    // Flies mission `index` (its world `world`) with the event file `events`
+    // on each seed; the outcomes, or a fatal failure.
+    std::vector<Outcome> Fly(int index, const char *world, const std::string &events, std::vector<int> seeds)
     {
         static const char *const PILOTS[] = {"Ada", "Bo",  "Cy",  "Di", "Ed",  "Flo",
                                              "Gus", "Hal", "Ivo", "Jo", "Kay", "Lu"};
-        std::vector<int> seeds = {3, 17, 29};
-        if (const char *chosen = getenv("MT7_IDLE_SEEDS")) {
+        if (const char *chosen = getenv("MT7_PLAYER_SEEDS")) {
             seeds.clear();
             std::istringstream list(chosen);
             for (std::string seed; std::getline(list, seed, ',');)
                 seeds.push_back(std::atoi(seed.c_str()));
         }
-        ASSERT_LE(seeds.size(), sizeof PILOTS / sizeof *PILOTS);
-        const std::string tally = "sim_main: the transfer block holds result ";
-        int lost = 0;
-        for (size_t i = 0; i < seeds.size(); ++i) {
-            std::string text = Read_File(Play_Dir() + "/campaign_idle.play");
-            const std::pair<std::string, std::string> fields[] = {{"@PILOT@", PILOTS[i]},
-                                                                  {"@INDEX@", std::to_string(index)},
-                                                                  {"@WORLD@", world},
-                                                                  {"@SEED@", std::to_string(seeds[i])}};
-            for (const auto &field : fields)
-                for (size_t at; (at = text.find(field.first)) != std::string::npos;)
-                    text.replace(at, field.first.size(), field.second);
-            const std::string path = dir.path() + "/campaign_idle.play";
-            Write_Text(path, text);
-            Fight(path);
+        std::vector<Outcome> outcomes;
+        EXPECT_LE(seeds.size(), sizeof PILOTS / sizeof *PILOTS);
+        for (size_t i = 0; i < seeds.size() && i < sizeof PILOTS / sizeof *PILOTS; ++i) {
+            const Outcome o = Fly_Once(PILOTS[i], index, world, events, seeds[i]);
             if (HasFatalFailure())
-                return;
-            const std::string &log = Log();
-            const size_t at = log.find(tally);
-            ASSERT_NE(at, std::string::npos);
-            int result = -1, kills = -1, shots = -1;
-            ASSERT_EQ(sscanf(log.c_str() + at + tally.size(), "%d, %d kills, %d shots", &result, &kills, &shots), 3);
-            const size_t ended = log.find("sim_main: the mission ended after");
-            printf("idle on %s, seed %d: result %d, %d kills, %d shots; %s\n", world, seeds[i], result, kills, shots,
-                   ended == std::string::npos ? "" : log.substr(ended, log.find('\n', ended) - ended).c_str());
-            EXPECT_EQ(result, 0) << world << " won on seed " << seeds[i] << " by a player who stood idle";
-            lost += result == 0;
+                break;
+            printf("%s on %s, seed %d: result %d, %d kills, %d shots, %ld frames\n", events.c_str(), world, o.seed,
+                   o.result, o.kills, o.shots, o.frames);
+            outcomes.push_back(o);
         }
-        printf("idle on %s: lost %d of %zu\n", world, lost, seeds.size());
+        return outcomes;
+    }
+
+    // A player who must lose: every run lost.
+    void Expect_Lost(int index, const char *world, const std::string &events, const std::vector<int> &seeds)
+    {
+        int lost = 0;
+        const std::vector<Outcome> runs = Fly(index, world, events, seeds);
+        for (const Outcome &o : runs) {
+            EXPECT_EQ(o.result, 0) << world << " won on seed " << o.seed << " by " << events;
+            lost += o.result == 0;
+        }
+        printf("%s on %s: lost %d of %zu\n", events.c_str(), world, lost, runs.size());
+    }
+
+    // The plain fighter: every run won; where `life` frames are given, a
+    // lost run lasted at least that long with him alive.
+    void Expect_Won(int index, const char *world, const std::string &events, const std::vector<int> &seeds,
+                    long life = 0)
+    {
+        int won = 0;
+        const std::vector<Outcome> runs = Fly(index, world, events, seeds);
+        for (const Outcome &o : runs) {
+            EXPECT_EQ(o.result, 2) << world << " lost on seed " << o.seed << " by " << events;
+            if (o.result != 2)
+                EXPECT_GE(o.frames, life) << world << ": the fighter fell early on seed " << o.seed;
+            won += o.result == 2;
+        }
+        printf("%s on %s: won %d of %zu\n", events.c_str(), world, won, runs.size());
+    }
+
+private:
+    Outcome Fly_Once(const char *pilot, int index, const char *world, const std::string &events, int seed)
+    {
+        Outcome o;
+        o.seed = seed;
+        // Each run in a home of its own, a first run's: what one run
+        // saved (a campaign won, say) is no part of the next.
+        home = dir.path() + "/home_" + pilot;
+        mkdir(home.c_str(), 0700);
+        mkdir((home + "/.vesk").c_str(), 0700);
+        std::string text = Read_File(Play_Dir() + "/campaign_player.play");
+        const std::pair<std::string, std::string> fields[] = {{"@PILOT@", pilot},
+                                                              {"@INDEX@", std::to_string(index)},
+                                                              {"@WORLD@", world},
+                                                              {"@EVENTS@", events},
+                                                              {"@SEED@", std::to_string(seed)}};
+        for (const auto &field : fields)
+            for (size_t at; (at = text.find(field.first)) != std::string::npos;)
+                text.replace(at, field.first.size(), field.second);
+        const std::string path = dir.path() + "/campaign_player.play";
+        Write_Text(path, text);
+        Fight(path);
+        if (HasFatalFailure())
+            return o;
+        const std::string &log = Log();
+        const std::string tally = "sim_main: the transfer block holds result ";
+        const size_t at = log.find(tally);
+        EXPECT_NE(at, std::string::npos);
+        if (at != std::string::npos)
+            EXPECT_EQ(sscanf(log.c_str() + at + tally.size(), "%d, %d kills, %d shots", &o.result, &o.kills, &o.shots),
+                      3);
+        const std::string ended = "sim_main: the mission ended after ";
+        const size_t end = log.find(ended);
+        if (end != std::string::npos)
+            o.frames = std::atol(log.c_str() + end + ended.size());
+        // The last mission won ends the campaign: its outro, not a
+        // debriefing, follows.
+        Fight(o.result == 2 && index == LAST_MISSION ? "campaign_player_outro.play"
+                                                     : "campaign_player_debriefing.play");
+        return o;
     }
 };
 
-TEST_F(IdleRun, RidgePatrolIsLostByAPlayerWhoStandsIdle)
+// Seeds of the runs: three for the idle player, two for each other.
+const std::vector<int> IDLE_SEEDS = {3, 17, 29}, PLAYER_SEEDS = {5, 23};
+// Ridge Patrol's fighter lives two minutes at least (frames of 50 ms).
+constexpr long RIDGE_LIFE = 2400;
+
+TEST_F(ScriptedPlayerRun, RidgePatrolIsLostByAPlayerWhoStandsIdle)
 {
-    Stand_Idle(0, "c1ridge.wld");
+    Expect_Lost(0, "c1ridge.wld", "idle.events", IDLE_SEEDS);
 }
 
-TEST_F(IdleRun, ConvoyInterceptIsLostByAPlayerWhoStandsIdle)
+TEST_F(ScriptedPlayerRun, ConvoyInterceptIsLostByAPlayerWhoStandsIdle)
 {
-    Stand_Idle(1, "c2convoy.wld");
+    Expect_Lost(1, "c2convoy.wld", "idle.events", IDLE_SEEDS);
 }
 
-TEST_F(IdleRun, RelayStationIsLostByAPlayerWhoStandsIdle)
+TEST_F(ScriptedPlayerRun, RelayStationIsLostByAPlayerWhoStandsIdle)
 {
-    Stand_Idle(2, "c3relay.wld");
+    Expect_Lost(2, "c3relay.wld", "idle.events", IDLE_SEEDS);
 }
 
-TEST_F(IdleRun, BastionLineIsLostByAPlayerWhoStandsIdle)
+TEST_F(ScriptedPlayerRun, BastionLineIsLostByAPlayerWhoStandsIdle)
 {
-    Stand_Idle(3, "c4bastn.wld");
+    Expect_Lost(3, "c4bastn.wld", "idle.events", IDLE_SEEDS);
+}
+
+TEST_F(ScriptedPlayerRun, RidgePatrolIsLostByAPlayerWhoOnlyWalks)
+{
+    Expect_Lost(0, "c1ridge.wld", "c1ridge_walk.events", PLAYER_SEEDS);
+}
+
+TEST_F(ScriptedPlayerRun, ConvoyInterceptIsLostByAPlayerWhoOnlyWalks)
+{
+    Expect_Lost(1, "c2convoy.wld", "c2convoy_walk.events", PLAYER_SEEDS);
+}
+
+TEST_F(ScriptedPlayerRun, RelayStationIsLostByAPlayerWhoOnlyWalks)
+{
+    Expect_Lost(2, "c3relay.wld", "c3relay_walk.events", PLAYER_SEEDS);
+}
+
+TEST_F(ScriptedPlayerRun, BastionLineIsLostByAPlayerWhoOnlyWalks)
+{
+    Expect_Lost(3, "c4bastn.wld", "c4bastn_walk.events", PLAYER_SEEDS);
+}
+
+TEST_F(ScriptedPlayerRun, RidgePatrolIsWonByAPlainFighter)
+{
+    Expect_Won(0, "c1ridge.wld", "c1ridge_fight.events", PLAYER_SEEDS, RIDGE_LIFE);
+}
+
+TEST_F(ScriptedPlayerRun, ConvoyInterceptIsWonByAPlainFighter)
+{
+    Expect_Won(1, "c2convoy.wld", "c2convoy_fight.events", PLAYER_SEEDS);
+}
+
+TEST_F(ScriptedPlayerRun, RelayStationIsWonByAPlainFighter)
+{
+    Expect_Won(2, "c3relay.wld", "c3relay_fight.events", PLAYER_SEEDS);
+}
+
+TEST_F(ScriptedPlayerRun, BastionLineIsWonByAPlainFighter)
+{
+    Expect_Won(3, "c4bastn.wld", "c4bastn_fight.events", PLAYER_SEEDS);
 }
 
 // The first training mission, launched from the training screen (no pilot, no
