@@ -176,8 +176,13 @@ void CGear::UpdateControls(Camera_Class &camera, CTerrain &terrain, double dt)
         StopWeapon();
     // While a commanded order runs (a script drives the gear) the pilot's
     // controls are not read, as for a gear another machine holds.
-    if (networkLocked || (brain && (brain->flags & BRAIN_FLAG_COMMANDED)))
+    if (networkLocked || (brain && (brain->flags & BRAIN_FLAG_COMMANDED))) {
+        // The squad's command menu runs with these controls: left open, its
+        // flag would keep the world leaving Escape to a menu that never
+        // sees the key, and the game could not be paused.
+        Global_Hud_Tactical_Active = false;
         return;
+    }
     if (!lockForwardStick)
         UnLockPosition();
     float steer, throttle;
@@ -208,16 +213,16 @@ void CGear::UpdateControls(Camera_Class &camera, CTerrain &terrain, double dt)
     if (Gear_Active(gamectrlHudColor))
         Step_Hud_Color();
 
-    if (backPackAmount > 0) {
-        if (Gear_Pressed(gamectrlChangeWeapon))
-            Queue_Gear_Event(GEAR_CONTROL_CHANGE_WEAPON, true);
-        if (Gear_Pressed(gamectrlChangeGrenade))
-            ChangeGrenade();
-        if (Gear_Pressed(gamectrlThrowGrenade))
-            Queue_Gear_Event(GEAR_CONTROL_THROW_GRENADE, false);
-        if (Gear_Pressed(gamectrlPickUpWeapon))
-            Queue_Gear_Event(GEAR_CONTROL_PICK_UP_WEAPON, false);
-    }
+    // Only a change of weapon needs one in the back pack to change to: the
+    // grenade belt and a pick-up work with an empty one.
+    if (backPackAmount > 0 && Gear_Pressed(gamectrlChangeWeapon))
+        Queue_Gear_Event(GEAR_CONTROL_CHANGE_WEAPON, true);
+    if (Gear_Pressed(gamectrlChangeGrenade))
+        ChangeGrenade();
+    if (Gear_Pressed(gamectrlThrowGrenade))
+        Queue_Gear_Event(GEAR_CONTROL_THROW_GRENADE, false);
+    if (Gear_Pressed(gamectrlPickUpWeapon))
+        Queue_Gear_Event(GEAR_CONTROL_PICK_UP_WEAPON, false);
     if (!lockForwardStick && jetBurnTime <= 0.0 && groundContact) {
         if (Gear_Pressed(gamectrlJumpJet) && jumpJetCharged && JumpJetLevel() > 0) {
             SetMagneticReleaseTime(GEAR_MAGNETIC_RELEASE);
