@@ -4,17 +4,25 @@
 // log in by challenge and proof and stay, 8 to a loopback address
 // (127.1.x.y), driven from the other cores. Meanwhile a quiet player on an
 // address of his own asks the server's status every 100 ms.
-//   BM_CrowdAtOnce/1000: 1 000 players arrive at once. Goal: all log in,
-//     p95 of a login (connection to "logged in") at most 100 ms, the
-//     server's memory below 32 MB.
+// Each player enters the lobby once logged in, as the game does, and keeps
+// the lobby's player list as the server tells it.
+//   BM_CrowdAtOnce/1000: 1 000 players arrive at once. Goals: all log in,
+//     p95 of a login (connection to "logged in") at most 100 ms, every
+//     player's list complete within 2 s of the last arrival, the server's
+//     peak memory at most 32 MB, and the server idle again (at most 5 % of
+//     its core) within 1 s of the crowd being in (every list complete).
 //   BM_CrowdOverAMinute/2000: 2 000 players arrive evenly over a minute.
-//     Goal: all log in.
+//     The same goals.
 //   BM_ChatWithinRate: 20 talkers and 100 listeners in the lobby, each
 //     talker within the chat rate the server allows (a burst of 50 lines,
 //     then 5 a second) for 10 s: the server's memory before, at its peak and once the queues have
 //     drained. Goal: it goes back to near where it was.
-// Counters: players logged in, login times (p50, p95, max, ms), the slowest
-// status answer (ms), the server's resident memory now and at its peak (MB).
+// Counters: players logged in, login times (p50, p95, max, ms), the time
+// from the last arrival until every list was complete (ms), the server's
+// processor time over the crowd's entry (s) and how long after the crowd
+// was in until a tenth of a second used at most 5 % of its core (ms), the
+// slowest status answer (ms), the server's resident memory now and at its
+// peak (MB).
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
 #include <fcntl.h>
@@ -32,6 +40,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "host/net/accounts.h"
@@ -49,6 +58,9 @@ constexpr int CLIENT_THREADS = 3;
 constexpr int SERVER_CPU = 0;
 constexpr int STATUS_PERIOD_MS = 100;
 constexpr int CHAT_BURST = 50;
+constexpr int IDLE_WINDOW_MS = 100;   // the server's use of its core is sampled over this
+constexpr double IDLE_SHARE = 0.05;
+constexpr double IDLE_WAIT_MAX_MS = 10000.0;
 // A long line (182 characters; the server takes up to 199).
 const char CHAT_LINE[] = "a line of chat within the rate, as players talk in the lobby while they wait for a game to "
                          "fill up; long enough to take all the room a line has, which is one hundred and ninety-nine.";
@@ -155,6 +167,37 @@ public:
         return kb / 1024.0;
     }
 
+    // The processor time the server has used so far, in seconds.
+    double Cpu_Seconds() const
+    {
+        char path[64];
+        snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(Pid));
+        FILE *f = fopen(path, "r");
+        char line[1024] = "";
+        const bool read = f && fgets(line, sizeof line, f);
+        if (f)
+            fclose(f);
+        const char *after = read ? strrchr(line, ')') : nullptr;
+        unsigned long user = 0, system = 0;
+        // After the name: state and eleven more fields, then user and system time.
+        if (!after || sscanf(after + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) != 2)
+            return 0.0;
+        return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
+    // Waits until a window of IDLE_WINDOW_MS finds the server using at most
+    // IDLE_SHARE of its core; the time that took (ms), or the cap.
+    double Ms_Until_Idle() const
+    {
+        const auto t0 = Clock::now();
+        while (Ms_Since(t0, Clock::now()) < IDLE_WAIT_MAX_MS) {
+            const double before = Cpu_Seconds();
+            std::this_thread::sleep_for(std::chrono::milliseconds(IDLE_WINDOW_MS));
+            if ((Cpu_Seconds() - before) * 1000.0 <= IDLE_SHARE * IDLE_WINDOW_MS)
+                return Ms_Since(t0, Clock::now());
+        }
+        return IDLE_WAIT_MAX_MS;
+    }
+
     pid_t Pid = -1;
     uint16_t Port = 0;
     std::string Folder;
@@ -193,6 +236,11 @@ struct Player {
         Failed
     } state = Waiting;
     int talkLines = 0;
+    // The lobby's player list as the server has told it, and when it first
+    // held the whole crowd.
+    std::unordered_set<uint16_t> listed;
+    Clock::time_point listDone;
+    bool listComplete = false;
 };
 
 // Players on one client thread: their hosts (one per address) and their
@@ -265,6 +313,14 @@ public:
             deadlineMs, [&] { return Settled(); });
     }
 
+    // Services the connections until every player who is in holds the
+    // whole crowd in his list, or the deadline.
+    void Fill_Lists(double deadlineMs)
+    {
+        Run([](Crowd_Part &, Clock::time_point) { return false; }, deadlineMs,
+            [&] { return ListsComplete.load() >= InCount.load(); });
+    }
+
     // Each talker says a line every 200 ms for the time given; the
     // listeners take in what comes.
     void Talk(int talkers, double forMs)
@@ -298,7 +354,11 @@ public:
     // traffic) for a while.
     void Idle(double forMs)
     {
-        Run([](Crowd_Part &, Clock::time_point) { return false; }, forMs, [] { return false; });
+        Idle(forMs, [] { return false; });
+    }
+    template <typename Done> void Idle(double forMs, Done done)
+    {
+        Run([](Crowd_Part &, Clock::time_point) { return false; }, forMs, done);
     }
 
     int Count(Player::State s) const
@@ -314,6 +374,21 @@ public:
                 ms.push_back(Ms_Since(p.started, p.done));
         std::sort(ms.begin(), ms.end());
         return ms;
+    }
+    // The time from the last arrival until the last list was complete
+    // (ms), or -1 when a list is not.
+    double List_Complete_Ms() const
+    {
+        Clock::time_point lastArrival{}, lastList{};
+        for (const Player &p : All) {
+            if (p.state != Player::In)
+                continue;
+            if (!p.listComplete)
+                return -1.0;
+            lastArrival = std::max(lastArrival, p.arrives);
+            lastList = std::max(lastList, p.listDone);
+        }
+        return Ms_Since(lastArrival, lastList);
     }
     bool joinLobby = false;
 
@@ -362,15 +437,36 @@ private:
             BodyWriter w(hello);
             w.String(Player_Name(p->index).c_str());
             w.U8(0);
+            w.U8(NF_HELLO_READS_BATCHES);   // as the game's library says
             Send_Frame(p->peer, hello);
         } else if (e.type == ENET_EVENT_TYPE_DISCONNECT && p) {
             if (p->state != Player::In)
                 Settle(*p, Player::Failed);
         } else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
-            NetFrame f;
-            if (p && Frame_Parse(e.packet->data, e.packet->dataLength, f, nullptr))
-                On_Frame(*p, f);
+            std::vector<NetFrame> frames;
+            if (p && Frames_Parse(e.packet->data, e.packet->dataLength, frames, nullptr))
+                for (const NetFrame &f : frames)
+                    On_Frame(*p, f);
             enet_packet_destroy(e.packet);
+        }
+    }
+
+    // The lobby's player list: cleared, a record stored, a player removed.
+    void On_List(Player &p, const NetFrame &f)
+    {
+        BodyReader r(f.body, f.size);
+        uint16_t id = 0;
+        NetKey list, player;
+        if (f.code == NF_MSG_PLAYERS_CLEAR)
+            p.listed.clear();
+        else if (f.code == NF_MSG_PLAYERS_STORE && r.U16(id))
+            p.listed.insert(id);
+        else if (f.code == NF_MSG_PLAYERS_REMOVE && r.Key(list) && r.Key(player) && player.length == 3)
+            p.listed.erase(static_cast<uint16_t>(player.bytes[1] | (player.bytes[2] << 8)));
+        if (!p.listComplete && static_cast<int>(p.listed.size()) == static_cast<int>(All.size())) {
+            p.listComplete = true;
+            p.listDone = Clock::now();
+            ListsComplete.fetch_add(1);
         }
     }
 
@@ -397,6 +493,8 @@ private:
                 Send_Frame(p.peer, Frame_Lobby(NF_MSG_JOIN_LOBBY));
         } else if ((f.code == NF_MSG_LOGIN_FAILED || f.code == NF_MSG_SERVER_FULL) && p.state != Player::In) {
             Settle(p, Player::Failed);
+        } else if (p.state == Player::In) {
+            On_List(p, f);
         }
     }
 
@@ -405,11 +503,15 @@ private:
     {
         if (p.state != Player::In && p.state != Player::Failed)
             SettledCount.fetch_add(1);
+        if (s == Player::In && p.state != Player::In)
+            InCount.fetch_add(1);
         p.state = s;
     }
 
     uint16_t Port;
     std::atomic<int> SettledCount{0};
+    std::atomic<int> ListsComplete{0};
+    std::atomic<int> InCount{0};
     std::vector<Player> All;
     std::vector<Crowd_Part> Parts;
 };
@@ -499,6 +601,7 @@ void Report_Logins(benchmark::State &state, const Crowd &crowd, const Crowd_Serv
     state.counters["p50_ms"] = at(0.50);
     state.counters["p95_ms"] = at(0.95);
     state.counters["max_ms"] = ms.empty() ? 0.0 : ms.back();
+    state.counters["list_complete_ms"] = crowd.List_Complete_Ms();
     state.counters["status_worst_ms"] = status.Worst.load();
     state.counters["server_MB"] = server.Memory_Mb("VmRSS");
     state.counters["server_peak_MB"] = server.Memory_Mb("VmHWM");
@@ -515,9 +618,23 @@ void Crowd_Logins(benchmark::State &state, double spreadMs)
         }
         Status_Asker status(server.Port);
         Crowd crowd(server.Port, players, spreadMs);
+        crowd.joinLobby = true;
+        const double cpuBefore = server.Cpu_Seconds();
         crowd.Log_In(spreadMs + 60000.0);
-        crowd.Idle(200);
+        crowd.Fill_Lists(60000.0);
+        const double cpu = server.Cpu_Seconds() - cpuBefore;
+        // The crowd is in; the players go on taking what comes meanwhile.
+        std::atomic<bool> measured{false};
+        double idleMs = 0;
+        std::thread idle([&] {
+            idleMs = server.Ms_Until_Idle();
+            measured.store(true);
+        });
+        crowd.Idle(IDLE_WAIT_MAX_MS + 1000.0, [&] { return measured.load(); });
+        idle.join();
         Report_Logins(state, crowd, server, players, status);
+        state.counters["server_cpu_s"] = cpu;
+        state.counters["idle_after_ms"] = idleMs;
     }
 }
 

@@ -552,7 +552,14 @@ MT7_PLAY_DIR=${CMAKE_SOURCE_DIR}/tests/play
       add_executable(${program} ${spec} ${CMAKE_SOURCE_DIR}/tests/support/main_headless.cpp)
       target_link_libraries(${program} PRIVATE ${lib} test_support)
       target_compile_options(${program} PRIVATE -Wno-subobject-linkage)
-      add_test(NAME ${name}_threads COMMAND ${program} --gtest_brief=1)
+      # The squad commands are typed on the HUD's keys, which reach a test
+      # only through the input set-up of the full test programs: they run
+      # there, not in this headless one.
+      set(filter)
+      if(name STREQUAL "simnet")
+        set(filter --gtest_filter=-NetworkSquadCommands.*)
+      endif()
+      add_test(NAME ${name}_threads COMMAND ${program} --gtest_brief=1 ${filter})
       set_tests_properties(${name}_threads PROPERTIES TIMEOUT 300 LABELS threads)
       list(APPEND thread_tests ${program})
     endforeach()

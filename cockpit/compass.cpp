@@ -384,33 +384,37 @@ void CCompass::Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera)
         Draw_Selected_Text(camera, eye, checkPoints[selected]);
 }
 
+Compass_Tape_Mark Compass_Mark_At(double degrees)
+{
+    // The tape's left end lies anywhere in (-450, -90]: a whole number of
+    // turns brings every mark into [0, 360), so that no bearing short of a
+    // full turn rounds to a cardinal multiple below zero.
+    double h = std::fmod(degrees, 360.0);
+    if (h < 0)
+        h += 360;
+    const int d = static_cast<int>(std::lround(h));
+    if (d % 90 == 0) {
+        const int text = d == 270 ? COMPASS_HUD_WEST : d == 180 ? COMPASS_HUD_SOUTH : d == 90 ? COMPASS_HUD_EAST : COMPASS_HUD_NORTH;
+        return {text, COMPASS_TALL_TICK};
+    }
+    return {0, d % 10 == 0 ? COMPASS_SHORT_TICK : 0};
+}
+
 void CCompass::Draw_Tape(Camera_Class &camera, double h)
 {
     double x = tapeLeft;
     const double y = screenPos[1];
     for (int step = 0; step < COMPASS_TAPE_DEGREES; ++step) {
-        if (h < 0)
-            h += 360;
-        else if (h > 360)
-            h -= 360;
-        const int d = static_cast<int>(std::lround(h));
-        int tick = 0;
-        if (d % 90 == 0) {
-            const int text = d == 270 ? COMPASS_HUD_WEST : d == 180 ? COMPASS_HUD_SOUTH : d == 90 ? COMPASS_HUD_EAST : COMPASS_HUD_NORTH;
-            if (font)
-                font->TextDisplay(camera, static_cast<unsigned>(std::max(0, static_cast<int>(x) - 6)),
-                                  static_cast<unsigned>(y + 18), GetInstrumentColor(), COMPASS_TAPE_TEXT_SIZE, "%s",
-                                  Hud_Text(text));
-            tick = COMPASS_TALL_TICK;
-        } else if (d % 10 == 0) {
-            tick = COMPASS_SHORT_TICK;
-        }
-        if (tick) {
-            BBOX mark{x - 1, y - tick, 0, x, y + tick, 0};
-            Display_2D_Box(mark, camera, nullptr, nullptr);
+        const Compass_Tape_Mark mark = Compass_Mark_At(h + step);
+        if (mark.text && font)
+            font->TextDisplay(camera, static_cast<unsigned>(std::max(0, static_cast<int>(x) - 6)),
+                              static_cast<unsigned>(y + 18), GetInstrumentColor(), COMPASS_TAPE_TEXT_SIZE, "%s",
+                              Hud_Text(mark.text));
+        if (mark.tick) {
+            BBOX box{x - 1, y - mark.tick, 0, x, y + mark.tick, 0};
+            Display_2D_Box(box, camera, nullptr, nullptr);
         }
         x += pixelsPerDegree;
-        h += 1;
     }
 }
 

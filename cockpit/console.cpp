@@ -212,7 +212,7 @@ iconsole_action_struct *CConsole_Class::FindChild(iconsole_action_struct *word, 
 void CConsole_Class::CheckAction(const char *text)
 {
     std::string full;
-    if (pendingWord[0]) {
+    if (oneLine && pendingWord[0]) {
         full = std::string(pendingWord) + " ";
         pendingWord[0] = '\0';
     }
@@ -302,6 +302,13 @@ void CConsole_Class::Activate()
 void CConsole_Class::DeActivate()
 {
     active = false;
+    // A chat closed without its line is cancelled: neither its word nor its
+    // half-typed text may go into whatever line runs next.
+    pendingWord[0] = '\0';
+    if (oneLine) {
+        line[0] = '\0';
+        cursor = 0;
+    }
     if (gInputSystem)
         gInputSystem->enableControls();
     hotKey = nullptr;

@@ -344,11 +344,13 @@ bool CHudTactical::CommMenuSetup()
         Entity_Class *unit = m.alpha ? squad->GetAlphaSquadMate(m.slot) : squad->GetBravoSquadMate(m.slot);
         if (hud_tactical_item_struct *item = menu->items[m.key]) {
             item->enabled = unit != nullptr;
-            if (!namesSet) {
-                const char *name =
-                    unit ? (m.alpha ? squad->GetAlphaSquadMateName(m.slot) : squad->GetBravoSquadMateName(m.slot))
-                         : nullptr;
-                ChangeMenuItemText(MENU_COMM, m.key, name ? name : "NA");
+            // A squadmate's row takes his name; an empty slot keeps the
+            // layout's own label ("Alpha 2"), dimmed as the item is off,
+            // which tells the player more than a bare "NA".
+            if (!namesSet && unit) {
+                const char *name = m.alpha ? squad->GetAlphaSquadMateName(m.slot) : squad->GetBravoSquadMateName(m.slot);
+                if (name)
+                    ChangeMenuItemText(MENU_COMM, m.key, name);
             }
         }
         any = any || unit;
@@ -441,7 +443,8 @@ int CHudTactical::DefendMenu(int key)
 
 // Key k takes entry k-1 of the menu's target table with its mode. In single
 // play a missing target keeps the menu; a network game sends the order
-// without a target for mode 3, or with the target's network id.
+// without a target for mode 3, or with the target's object id (computer
+// units have no network id of their own).
 int CHudTactical::Target_Order(const Target_Menu &menu, int key)
 {
     if (key < 1 || key > menu.keys)
@@ -460,7 +463,7 @@ int CHudTactical::Target_Order(const Target_Menu &menu, int key)
     if (mode == 3)
         Network_Order(menu.commandAll, 0);
     else if (target)
-        Network_Order(menu.commandTarget, static_cast<unsigned short>(target->GetNetworkId()));
+        Network_Order(menu.commandTarget, static_cast<unsigned short>(target->GetObjectId()));
     return MENU_CLOSE;
 }
 

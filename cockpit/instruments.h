@@ -189,13 +189,6 @@ void Reset_Hud_State();
 
 // Compass slots that show the capture flags of the player's unit.
 constexpr int COMPASS_FLAG_SLOT_1 = 24, COMPASS_FLAG_SLOT_2 = 25;
-// The unit's missile warning, raised from the network aim data and cleared
-// by guided missiles when they end (in Game_Flags).
-constexpr uint32_t UNIT_FLAG_MISSILE_WARNING = 1u << 19;
-// The targeted mark: the player's target, shown white on the tactical
-// colouring (in Game_Flags).
-constexpr uint32_t UNIT_FLAG_TARGETED = 1u << 18;
-
 struct Checkpoint_Block;
 
 // One navigation checkpoint of the compass.
@@ -209,6 +202,15 @@ struct compass_checkpoint_struct {
     int state = -1;                 // script state to raise on arrival; -1: none
     float radius = 16.0f;
 };
+
+// One mark of the heading tape at `degrees` (any number of turns either way):
+// the HUD text of its cardinal letter (0: none) and the half-height of its
+// tick (0: none).
+struct Compass_Tape_Mark {
+    int text;
+    int tick;
+};
+Compass_Tape_Mark Compass_Mark_At(double degrees);
 
 // The heading tape with up to MAX_CHECK_POINTS (26) checkpoints. The table is
 // made on first use; reaching a checkpoint (the player's unit or a squadmate
@@ -461,9 +463,6 @@ enum {
     RADAR_FLAG_MAGNETIC = 4,
     RADAR_FLAG_ULTRASONIC = 8
 };
-constexpr uint32_t UNIT_FLAG_ACTIVE_RADAR = 1u << 20;   // in Game_Flags
-constexpr uint32_t DETECTION_ECM_ON = 1u << 15;         // in Render_Flags
-constexpr uint32_t DETECTION_COUNTERS_MASK = 0xFFFu;    // in Render_Flags
 constexpr int DETECTION_COUNTER_FULL = 15;
 constexpr int DETECTION_SIDE_COUNT = 3;   // sides 0..2 have a counter and a bit
 
@@ -658,9 +657,11 @@ private:
     void Draw_Model(Camera_Class &camera);
     void Draw_Part(Hierarchy_Object_Class *part, Matrix_3D_Class frame, Camera_Class &camera, bool scale, int depth);
     void Draw_Disc(Camera_Class &camera);
+    void Draw_Detected(Camera_Class &camera, uint32_t red);
     void Draw_Contacts(Matrix_3D_Class &m, Camera_Class &camera);
     void Draw_Stealth_Meter(Camera_Class &camera);
     void Draw_Texts(Camera_Class &camera);
+    void Draw_Mode_Lines(Camera_Class &camera, uint32_t color);
     bool Owner_Is_Player() const;
 
     CSensor *sensors[RADAR_MAX_SENSORS] = {};

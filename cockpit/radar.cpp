@@ -50,6 +50,15 @@ constexpr double CONTACT_REACH = 70;
 constexpr float CONTACT_HALF = 2;
 constexpr unsigned PASSIVE_CONTACT_ALPHA = 92, ACTIVE_CONTACT_ALPHA = 255;
 constexpr unsigned PING_IDLE_ALPHA = 32;
+// The detection warning's frame, from the instrument's right and bottom
+// edges, and the least room between its word and its sides.
+constexpr double DETECTED_LEFT = 100, DETECTED_RIGHT = 10, DETECTED_TOP = 131, DETECTED_BOTTOM = 113;
+constexpr double DETECTED_MARGIN = 3;
+// The mode and range lines below the disc's centre, their right end where
+// the ring leaves room for it, and the bracket after them.
+constexpr int MODE_LINE_Y = 55, RANGE_LINE_Y = 71;
+constexpr double MODE_LINES_RIGHT = 90, MODE_LINES_GAP = 4;
+constexpr double MODE_BRACKET_X = 96, MODE_BRACKET_Y = 44, MODE_BRACKET_LENGTH = 32;
 constexpr int PING_SHIFT_STEP = 10, PING_SHIFT_CHOICES = 7;
 constexpr double DETECTION_DISTANCE_WEIGHT = 6.25e-6;
 constexpr double RADAR_SIGNATURE_SCALE = 0.0001;
@@ -303,7 +312,9 @@ void CRadar::PostSimulate(Matrix_3D_Class &m, double dt)
 void CRadar::Refresh_Ping()
 {
     const bool active = Active_Radar_On(owner);
-    const bool noTerrain = !Terrain || !Terrain->Get_Zone();
+    // A map without a terrain file has a flat stand-in zone (space too):
+    // there is no ground for the active radar to show.
+    const bool noTerrain = !Terrain || !Terrain->Get_Zone() || Terrain->IsDefaultMap();
     if (!jammed) {
         if (!active || noTerrain) {
             const uint32_t idle = std::min<uint32_t>(instrumentColor[3], PING_IDLE_ALPHA) << 24 |
@@ -353,7 +364,10 @@ void CRadar::Compute_Detection_Flags(RADAR_TARGET *t, bool active)
         const double d = static_cast<double>(active ? operatingEfficiency : reducedEfficiency) * effectiveEfficiency -
                          d2 * DETECTION_DISTANCE_WEIGHT;
         const double e = S + (1.0 - R);
-        if (e <= d && u->GetStealthPos() < d)
+        // How well the unit is seen feeds its stealth meter only from
+        // another side, as the sensors feed it: a squadmate's radar never
+        // makes the player's HUD warn that he is detected.
+        if (u->GetSide() != s && e <= d && u->GetStealthPos() < d)
             u->SetStealthPos(static_cast<float>(d));
         bool hit = (isPlayer && u->GetStealthPos() >= e) || e < d;
         if (!hit && extended) {
@@ -407,8 +421,7 @@ void CRadar::Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera)
     Draw_Stealth_Meter(camera);
     instrumentColor[3] = alpha;
     Draw_Texts(camera);
-    // Right of the mode and range lines, its arms reaching back toward them.
-    Draw_Zigouigui(camera, Vector_3D_Class(screenPos[0] + 96, screenPos[1] + 44, 32), true);
+    Draw_Mode_Lines(camera, GetInstrumentColor());
 }
 
 void CRadar::Draw_Model(Camera_Class &camera)
@@ -508,20 +521,34 @@ void CRadar::Draw_Stealth_Meter(Camera_Class &camera)
     BBOX bar{W - 99, H - 91, 0, W - 99 + stealthPos * 87, H - 83, 0};
     Display_2D_Box(bar, camera, red, nullptr, nullptr);
     if (stealthPos > L) {
-        const unsigned char saved[4] = {instrumentColor[0], instrumentColor[1], instrumentColor[2],
-                                        instrumentColor[3]};
-        SetInstrumentColor(255, 0, 0, saved[3]);
-        Vector_3D_Class c(W - 100, H - 131, 1), d(W - 10, H - 113, 1);
-        Display_2D_EmptyBox(camera, c, d);
-        if (font)
-            font->TextDisplay(camera, static_cast<unsigned>(W - 94), static_cast<unsigned>(H - 119), red, RADAR_TEXT_SIZE,
-                              "%s", Hud_Text(HUD_DETECTED));
-        SetInstrumentColor(saved[0], saved[1], saved[2], saved[3]);
+        Draw_Detected(camera, red);
         owner->Set_Targeted(false);
     }
     const double x = W - 98 + L * 90;
     BBOX marker{x, H - 92, 0, x + 2, H - 82, 0};
     Display_2D_Box(marker, camera, nullptr, nullptr);
+}
+
+// The detection warning: its word stands wholly inside its red frame,
+// centred, and a word longer than the frame widens the frame leftwards.
+void CRadar::Draw_Detected(Camera_Class &camera, uint32_t red)
+{
+    const double W = width, H = height;
+    const char *word = Hud_Text(HUD_DETECTED);
+    const double wordWidth = font ? font->GetTextSizeX(word, RADAR_TEXT_SIZE) : 0;
+    const double wordHeight = font ? font->GetTextSizeY("X", RADAR_TEXT_SIZE) : 0;
+    const double right = W - DETECTED_RIGHT, top = H - DETECTED_TOP, bottom = H - DETECTED_BOTTOM;
+    const double left = std::min(W - DETECTED_LEFT, right - wordWidth - 2 * DETECTED_MARGIN);
+    const unsigned char saved[4] = {instrumentColor[0], instrumentColor[1], instrumentColor[2], instrumentColor[3]};
+    SetInstrumentColor(255, 0, 0, saved[3]);
+    Vector_3D_Class c(left, top, 1), d(right, bottom, 1);
+    Display_2D_EmptyBox(camera, c, d);
+    // A line of text is drawn upwards from its y.
+    if (font)
+        font->TextDisplay(camera, static_cast<unsigned>(std::max(0.0, (left + right - wordWidth) / 2)),
+                          static_cast<unsigned>(bottom - (bottom - top - wordHeight) / 2), red, RADAR_TEXT_SIZE, "%s",
+                          word);
+    SetInstrumentColor(saved[0], saved[1], saved[2], saved[3]);
 }
 
 void CRadar::Draw_Texts(Camera_Class &camera)
@@ -546,8 +573,27 @@ void CRadar::Draw_Texts(Camera_Class &camera)
     }
     if (jamResisted)
         right(HUD_JAM_RESISTED, nullptr, W + 90, H - 136, JAM_TEXT_COLOR);
-    right(Active_Radar_On(owner) ? HUD_ACTIVE : HUD_PASSIVE, nullptr, screenPos[0] + 90, screenPos[1] + 55, color);
-    char text[32];
-    snprintf(text, sizeof text, "R %ldm", static_cast<long>(range));
-    right(-1, text, screenPos[0] + 90, screenPos[1] + 71, color);
+}
+
+// The mode and range lines, one above the other, right of the radar's ring
+// (never under it, however wide the words), and the bracket after them
+// with its arms reaching back toward them.
+void CRadar::Draw_Mode_Lines(Camera_Class &camera, uint32_t color)
+{
+    const char *mode = Hud_Text(Active_Radar_On(owner) ? HUD_ACTIVE : HUD_PASSIVE);
+    char rangeText[32];
+    snprintf(rangeText, sizeof rangeText, "R %ldm", static_cast<long>(range));
+    const double widest =
+        font ? std::max(font->GetTextSizeX(mode, RADAR_TEXT_SIZE), font->GetTextSizeX(rangeText, RADAR_TEXT_SIZE)) : 0;
+    const double ring = std::max(DISC_SIZE / 2, ScaledRadius);
+    const double left = std::max(screenPos[0] + MODE_LINES_RIGHT - widest, screenPos[0] + ring + MODE_LINES_GAP);
+    if (font) {
+        const unsigned x = static_cast<unsigned>(std::max(0.0, left));
+        font->TextDisplay(camera, x, static_cast<unsigned>(std::max(0, screenPos[1] + MODE_LINE_Y)), color,
+                          RADAR_TEXT_SIZE, "%s", mode);
+        font->TextDisplay(camera, x, static_cast<unsigned>(std::max(0, screenPos[1] + RANGE_LINE_Y)), color,
+                          RADAR_TEXT_SIZE, "%s", rangeText);
+    }
+    const double bracket = std::max<double>(screenPos[0] + MODE_BRACKET_X, left + widest + MODE_LINES_GAP);
+    Draw_Zigouigui(camera, Vector_3D_Class(bracket, screenPos[1] + MODE_BRACKET_Y, MODE_BRACKET_LENGTH), true);
 }

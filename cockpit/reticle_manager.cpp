@@ -371,6 +371,13 @@ void CReticleManager::Simulate(Matrix_3D_Class &aim, double dt)
     CReticle *r = reticles[kind];
     r->SetScreenPos(screenPos[0], screenPos[1]);
     r->SetInstrumentColor(instrumentColor[0], instrumentColor[1], instrumentColor[2], instrumentColor[3]);
+    if (owner->isRemote()) {
+        // Its packets come a few frames apart: smoothed only on their
+        // arrival, its torso would turn several times slower than its
+        // owner's and aim far behind his sight while his hand moves.
+        yawFilter->Update(networkYaw);
+        pitchFilter->Update(networkPitch);
+    }
     Matrix_3D_Class view = RM_View_Frame(owner, pov);
     r->Simulate(view, dt);
     // The torso stands at the smoothed aim, as the pitch does: turned at a
@@ -682,8 +689,8 @@ void CReticleManager::NetworkProcessPacket(packet *p, bool locked, bool laser)
         TurnMeOnBaby(false);
     }
     r->SetOffset(yaw, pitch);
-    yawFilter->Update(yaw);
-    pitchFilter->Update(pitch);
+    networkYaw = yaw;
+    networkPitch = pitch;
     r->SetTargetEntity(nullptr);
     if (targetId && networkObjects) {
         for (Network_Object_Class **entry = networkObjects->list.Begin(); entry; entry = networkObjects->list.Next()) {

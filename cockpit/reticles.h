@@ -430,6 +430,9 @@ private:
     FIRECONTROL *fireControl;
     bool inRange = false;
     float aimX = 0, aimY = 0;
+    // A remote unit's aim as its last packet gave it, in degrees: its torso
+    // is smoothed toward it frame by frame, as its owner's is.
+    float networkYaw = 0, networkPitch = 0;
     // Where the selected weapon converges, once the reticle has aimed.
     Matrix_3D_Class convergence;
     bool converging = false;

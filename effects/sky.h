@@ -10,9 +10,6 @@
 
 class FACE_MATERIAL;
 
-// The object flag that marks the sky (as buildings, bridges and world-file
-// objects are marked).
-constexpr uint32_t SKY_OBJECT_FLAG = 0x10000000;
 // Render flags of the sky's faces: no depth write, no fog.
 constexpr unsigned SKY_RENDER_FLAGS = 48;
 // Part trees deeper than this are outside what the sky draws.

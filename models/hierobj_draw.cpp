@@ -18,8 +18,6 @@ PREMATRIX PreMatrix_Table[PREMATRIX_TABLE_SIZE];
 
 namespace {
 
-// Game_Flags bit 1: the object may show specular highlights.
-constexpr uint32_t OBJ_FLAG_SPECULAR = 1u << 1;
 constexpr double HIEROBJ_DRAW_BOX_START = 1e10;
 
 void Widen(Vector_3D_Class &min, Vector_3D_Class &max, const Vector_3D_Class &a, const Vector_3D_Class &b)

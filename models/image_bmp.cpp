@@ -61,7 +61,7 @@ bool Get_BMP_Dimension(char *path, int &width, int &height, int &bytes_per_pixel
     // the width): the texture clears a buffer of the answered size before
     // the load, and a damaged height of 2^30 asks for terabytes.
     if (!Parse_Info(item, info) || info.Width <= 0 || info.Height <= 0 ||
-        info.Width * 3 > BMP_ROW_BUFFER_SIZE || !Holds_Rows(item, info)) {
+        info.Width > BMP_MAX_ROW_PIXELS || !Holds_Rows(item, info)) {
         mt7_log(MT7_LOG_ERROR, "error reading file %s", path);
         return false;
     }
@@ -77,7 +77,7 @@ bool Load_BMP_File(char *path, unsigned char *pixels, int pitch, int width, int 
     if (!Open_Bmp(path, item))
         return false;
     Bmp_Info info;
-    if (!Parse_Info(item, info) || width < 0 || height < 0 || width * 3 > BMP_ROW_BUFFER_SIZE) {
+    if (!Parse_Info(item, info) || width < 0 || height < 0 || width > BMP_MAX_ROW_PIXELS) {
         mt7_log(MT7_LOG_ERROR, "error reading file %s", path);
         return false;
     }

@@ -16,6 +16,9 @@
 enum {
     TGA_WORK_BUFFER_SIZE = 262144,   // pixels of one image, bytes
     BMP_ROW_BUFFER_SIZE = 3072,      // one BMP or PPM row, bytes
+    // The widest BMP or PPM row, in pixels of three bytes. Widths are
+    // compared in pixels: a damaged width times three is past an int.
+    BMP_MAX_ROW_PIXELS = BMP_ROW_BUFFER_SIZE / 3,
     PCX_ROW_BUFFER_SIZE = 4096,      // one PCX row, bytes
     TGA_HEADER_SIZE = 18,
     BMP_HEADERS_SIZE = 54,

@@ -43,7 +43,7 @@ FILE *Open_Ppm(const char *path, int &width, int &height)
     // height of more rows than the file holds (the texture makes its
     // buffer from the size before any row is read).
     ok = ok && sscanf(line, "%d %d", &width, &height) == 2 && width > 0 && height >= 0 &&
-         width * 3 <= BMP_ROW_BUFFER_SIZE && Ppm_Holds_Rows(file, width, height);
+         width <= BMP_MAX_ROW_PIXELS && Ppm_Holds_Rows(file, width, height);
     if (!ok) {
         fclose(file);
         return nullptr;

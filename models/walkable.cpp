@@ -36,8 +36,10 @@ std::vector<Hierarchy_Object_Class *> List_Parts(Hierarchy_Object_Class *model)
         mt7_log(MT7_LOG_ERROR, "walkable graph: the model has %d parts, more than %d", count, WALKABLE_MAX_NODES);
         return {};
     }
+    // The list has room for every part: the default room of a linear list
+    // is that of an animated tree, far below what a graph takes.
     std::vector<Hierarchy_Object_Class *> parts(static_cast<size_t>(count));
-    parts.resize(static_cast<size_t>(model->Get_Linear_Array(parts.data())));
+    parts.resize(static_cast<size_t>(model->Get_Linear_Array(parts.data(), nullptr, count)));
     return parts;
 }
 

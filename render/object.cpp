@@ -60,7 +60,7 @@ uint32_t with_field(uint32_t word, uint32_t mask, int shift, uint32_t value)
 Object_Class::Object_Class(const char *name, unsigned char levels)
     : CMetaClass(name),
       Game_Flags(0),
-      Render_Flags(RENDER_FLAG_18),
+      Render_Flags(OBJ_COLLISION_BIT),
       Frame_Counter(0),
       Transform(),
       Movement()
@@ -82,9 +82,9 @@ void Object_Class::Initialize(const char *)
     // held.
     Release_Held(*this);
     Collided_Flag = 0;
-    Game_Flags |= OBJ_FLAG_LIT | OBJ_DAMAGE_MASK | OBJ_FLAG_16;
+    Game_Flags |= OBJ_FLAG_LIT | OBJ_DAMAGE_MASK | OBJ_FLAG_OBSTACLE;
     Game_Flags = with_field(Game_Flags, OBJ_COEF_MASK, OBJ_COEF_SHIFT, 1);
-    Game_Flags &= ~(OBJ_LEVEL_MASK | OBJ_FLAG_15 | OBJ_FLAG_20);
+    Game_Flags &= ~(OBJ_LEVEL_MASK | OBJ_FLAG_NO_DAMAGE | UNIT_FLAG_ACTIVE_RADAR);
     Movement = Matrix_3D_Class();
 }
 

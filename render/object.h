@@ -10,6 +10,7 @@
 #include "math3d/math3d.h"
 #include "math3d/runge_kutta.h"
 #include "render/bounds.h"
+#include "render/object_flags.h"
 #include "util/metaclass.h"
 
 #include <cstdint>
@@ -26,28 +27,6 @@ struct TEXTURE_RECORD;
 // The damage kinds of the weapons; defined there with this underlying type.
 enum DAMAGE_TYPE : int;
 
-// Game_Flags bits.
-constexpr uint32_t OBJ_FLAG_LIT = 1u << 0;
-constexpr int OBJ_COEF_SHIFT = 2;
-constexpr uint32_t OBJ_COEF_MASK = 7u << OBJ_COEF_SHIFT;
-constexpr int OBJ_DAMAGE_SHIFT = 5;
-constexpr uint32_t OBJ_DAMAGE_MASK = 0x3Fu << OBJ_DAMAGE_SHIFT;
-constexpr int OBJ_LEVELS_SHIFT = 11;
-constexpr uint32_t OBJ_LEVELS_MASK = 3u << OBJ_LEVELS_SHIFT;
-constexpr int OBJ_LEVEL_SHIFT = 13;
-constexpr uint32_t OBJ_LEVEL_MASK = 3u << OBJ_LEVEL_SHIFT;
-constexpr uint32_t OBJ_FLAG_15 = 1u << 15;
-constexpr uint32_t OBJ_FLAG_16 = 1u << 16;
-constexpr uint32_t OBJ_FLAG_NETWORK = 1u << 17;
-constexpr uint32_t OBJ_FLAG_20 = 1u << 20;
-// Render_Flags bits.
-constexpr uint32_t RENDER_FLAG_18 = 1u << 18;
-constexpr uint32_t RENDER_FLAG_DETAIL = 1u << 19;
-constexpr uint32_t RENDER_FLAG_WINDOW = 1u << 21;
-constexpr int RENDER_OWN_LAYER_SHIFT = 22;
-constexpr uint32_t RENDER_OWN_LAYER_MASK = 3u << RENDER_OWN_LAYER_SHIFT;
-constexpr int RENDER_PASSES_SHIFT = 24;
-constexpr uint32_t RENDER_PASSES_MASK = 7u << RENDER_PASSES_SHIFT;
 constexpr int MAX_ADDED_MATERIALS = 7;
 constexpr int MAX_GEOMETRY_LEVELS = 3;
 

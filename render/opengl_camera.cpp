@@ -241,6 +241,8 @@ void *OpenGLCamera::Reserve_Polygon(FACE_MATERIAL *material, unsigned int flags)
         if (heap.Get_Count() == 0)
             Sequence = 1;   // the list was drained to make room
     }
+    if (Sequence > STATE_COUNTER_MASK)
+        Renumber_States();
     key.State |= (static_cast<uint32_t>(Sequence) & STATE_COUNTER_MASK) << STATE_COUNTER_SHIFT;
     ++Sequence;
     if (((key.State >> STATE_PASSES_SHIFT) & STATE_PASSES_MASK) && !b->Material && material) {
@@ -249,6 +251,27 @@ void *OpenGLCamera::Reserve_Polygon(FACE_MATERIAL *material, unsigned int flags)
     }
     heap.Push(RENDER_ENTRY{b, key}, key);
     return Reserve_Polygon();
+}
+
+// The recency counter has 15 bits. Left to wrap, a frame of more state
+// changes than that would give the newest state the smallest key, and the
+// polygons reserved next would go into another state's buffer (drawn with
+// its texture). Before it runs out the states in use are numbered afresh
+// from 1, in the order they were last used.
+void OpenGLCamera::Renumber_States()
+{
+    Render_Heap &heap = renderList->Heap;
+    RENDER_ENTRY newest_first[RENDER_HEAP_CAPACITY];
+    int n = 0;
+    for (; heap.Get_Count() > 0; heap.Pop())
+        newest_first[n++] = heap[0];
+    const uint32_t counter = uint32_t(STATE_COUNTER_MASK) << STATE_COUNTER_SHIFT;
+    for (int i = n - 1; i >= 0; --i) {
+        RENDER_ENTRY e = newest_first[i];
+        e.Key.State = (e.Key.State & ~counter) | (static_cast<uint32_t>(n - i) << STATE_COUNTER_SHIFT);
+        heap.Push(e, e.Key);
+    }
+    Sequence = n + 1;
 }
 
 void *OpenGLCamera::Reserve_Polygon()

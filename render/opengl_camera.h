@@ -137,6 +137,7 @@ private:
     void Buffer_Full();
     RENDER_ENTRY &Top();
     OpenGLPrimitiveBuffer *Fresh_Buffer();
+    void Renumber_States();
     void Draw_Translucent(Render_Heap &heap, bool only_filled);
     void Set_Blending(uint32_t state);
     void Draw_Extra_Passes(uint32_t passes, OpenGLPrimitiveBuffer *b);

@@ -413,7 +413,7 @@ void Network_Class::Update(CTerrain &terrain_, double frameTime_)
         SendStarted(0);
     if (playStartTime < 0)
         CountTraffic(now);
-    UpdateLockWarning();
+    HoldUntilPlayersCome();
 
     if (lastFrameTime != 0 && now > lastFrameTime) {
         const double rate = 1.0 / (now - lastFrameTime);
@@ -450,6 +450,25 @@ void Network_Class::Update(CTerrain &terrain_, double frameTime_)
     UploadChangedStatsAfterTheEnd();
     if (netAPI)
         netAPI->FlushNetwork();
+    UpdateLockWarning();
+}
+
+// The world's frame runs this before its units: a guided missile that flies
+// at the player raises the same warning again in its own step, so the
+// warning stays up for it too.
+void Network_Class::UpdateLockWarning()
+{
+    Entity_Class *local = LocalUnit();
+    if (!local)
+        return;
+    local->Game_Flags &= ~UNIT_FLAG_MISSILE_WARNING;
+    if (local->StillRespawing())
+        return;
+    for (net_PlayerRecord &record : playerList)
+        if (record.unit && record.unit->IsUserLocked() && record.unit->IsAlive()) {
+            local->Game_Flags |= UNIT_FLAG_MISSILE_WARNING;
+            return;
+        }
 }
 
 namespace {
@@ -527,11 +546,16 @@ void Network_Class::SendStateTo(Entity_Class *player, packet *buffer, bool fired
     local->CreateDataPacket(buffer, now, fired, local->GetNumberFiring(), player->GetPacketInterval());
     Mark_Firing(*buffer, local, fired);
     MergeDataWithAim(buffer, *aimPacket);
-    for (int i = 0; i < 3; ++i)
-        Packet_Put_U8(*buffer, LIVES_OFFSET + i, static_cast<uint8_t>(lives[i]));
+    PutLives(*buffer);
     player->SetLastPacketTime(now);
     SendPacketToPlayer(buffer, player->GetNetworkId(), reliable);
     player->SetNeedToFire(false);
+}
+
+void Network_Class::PutLives(packet &p) const
+{
+    for (int i = 0; i < 3; ++i)
+        Packet_Put_U8(p, LIVES_OFFSET + i, static_cast<uint8_t>(lives[i]));
 }
 
 void Network_Class::SendComputerUnitState(Entity_Class *unit, bool reliable, double now)
@@ -542,6 +566,10 @@ void Network_Class::SendComputerUnitState(Entity_Class *unit, bool reliable, dou
     // computer unit carries only its own, never the player's.
     if (aimPacket && Aim_Is_Of(*aimPacket, unit))
         MergeDataWithAim(outPacket, *aimPacket);
+    // A client takes the side games' lives from every walker state the host
+    // sends, its computer walkers' as its player's.
+    if (Packet_Type(*outPacket) == Packet_Kind_Value('B', 'G'))
+        PutLives(*outPacket);
     SendPacketToAll(outPacket, reliable);
 }
 

@@ -435,12 +435,19 @@ private:
     // True when a send tick falls due (statistics on every sixth).
     bool Tick(double now);
     void UpdateRemoteUnits();
+    // Holds the local unit and shows the waiting message until a player of
+    // another side is heard from, in the game types that wait for one.
+    void HoldUntilPlayersCome();
+    // Raises the local unit's warning while an enemy player holds a lock
+    // on it.
     void UpdateLockWarning();
     void SendLeave();
     void UploadStats(bool final);
     void UploadChangedStatsAfterTheEnd();
     // The local unit's state to one player; its packet time noted.
     void SendStateTo(Entity_Class *player, packet *buffer, bool fired, bool reliable, double now);
+    // The three lives counters into a walker's state packet.
+    void PutLives(packet &p) const;
     // A computer unit's state to all players.
     void SendComputerUnitState(Entity_Class *unit, bool reliable, double now);
     // Once the game has ended here: the state of each unit this machine

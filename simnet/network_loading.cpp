@@ -17,8 +17,6 @@
 
 namespace {
 
-// The object flag that marks a unit as a player's.
-constexpr uint32_t LOADED_PLAYER_FLAG = 1u << 1;
 // The unit's network event that says it has entered.
 constexpr int EVENT_ENTERED = 1;
 // The name that gets a greeting of its own.
@@ -128,7 +126,7 @@ void Network_Class::FinishLoadedUnit(Entity_Class *unit)
     if (world)
         world->AttachUserScript(unit);
     unit->SetArmor(unit->GetSavedArmor());
-    *unit->GetGameFlags() |= LOADED_PLAYER_FLAG;
+    *unit->GetGameFlags() |= OBJ_FLAG_SPECULAR;
     const char *name = unit->GetPlayerName();
     unit->Set_Targeting_ID(name);
     unit->SetInitializing(false);

@@ -11,8 +11,10 @@
 #include <cstring>
 #include <string>
 
+#include "aisystem/brain/brain.h"
 #include "aisystem/brain/order.h"
 #include "cockpit/console.h"
+#include "cockpit/displays.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/world/userpath.h"
 #include "gameobjs/world/world.h"
@@ -305,6 +307,10 @@ bool Network_Class::ProcessOrderPacket(packet *p)
     // executor take the point's bytes for a unit.
     if (type == ORDER_MOVETO)
         order->flags = (order->flags & ~ORDER_FLAG_UNIT) | ORDER_FLAG_POINT;
+    // A stance order travels without the speed it sets: the unit keeps the
+    // share of its top speed it moves at, so the stance never stops a move.
+    if (type == ORDER_POSITION && unit->GetBrain())
+        order->params[1].d = unit->GetBrain()->speed_factor;
     if (unit->GetControllerId() == myNetworkId) {
         unit->AddOrder(order);
         unit->SetNetworkOrder(order);
@@ -328,8 +334,12 @@ std::string Network_Class::SquadCommandText(int command, uint16_t parameter) con
     };
     if (command < 0 || command > SQUAD_LAST)
         return "Unknown Squadmate command issued!";
-    if (command == SQUAD_CHECK_POINT)
-        return text(command) + " " + std::to_string(parameter + 1) + "!";
+    if (command == SQUAD_CHECK_POINT) {
+        // The captain's marks reach his side by name; a mark not known here
+        // is named by its number.
+        const char *name = CTacticalMap::GetCheckPointName(parameter);
+        return text(command) + " " + (name && name[0] ? std::string(name) : std::to_string(parameter + 1)) + "!";
+    }
     if (command != SQUAD_ATTACK && command != SQUAD_DEFEND)
         return text(command);
     // A unit not here, or without a label, is named by the texts' own

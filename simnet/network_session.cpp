@@ -34,8 +34,6 @@ constexpr int ENTRY_TRIES = 3;
 // The brain's unit kind of the computer units that play in a network game:
 // the turrets of a multiplayer arena.
 constexpr int16_t NETWORK_AI_UNIT_KIND = 8;
-// The object flag that marks a unit as a player's.
-constexpr uint32_t PLAYER_UNIT_FLAG = 1u << 1;
 // Remote units' state is expected this often until their player says.
 constexpr float REMOTE_PACKET_INTERVAL = 0.5f;
 // Units per world-status packet.
@@ -102,7 +100,7 @@ void Network_Class::WaitForInitialization(CTerrain &terrain_)
     idList.push_back(myNetworkId);
     local->SetControllerId(myNetworkId);
     local->SetHuman(true);
-    *local->GetGameFlags() |= PLAYER_UNIT_FLAG;
+    *local->GetGameFlags() |= OBJ_FLAG_SPECULAR;
     AddPlayer(local, true);
     const int side = local->GetSide();
     if (side >= 1 && side <= 3)
@@ -524,7 +522,7 @@ bool Network_Class::ProcessWorldStatusPacket(packet *p)
     return true;
 }
 
-void Network_Class::UpdateLockWarning()
+void Network_Class::HoldUntilPlayersCome()
 {
     if (!showWaitMessage)
         return;

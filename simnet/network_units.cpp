@@ -381,9 +381,7 @@ bool Network_Class::CheckForRespawn(int objectId, Entity_Class *unit)
     }
     if (world && terrain)
         world->RespawnEntity(unit, 0, *terrain);
-    const int side = unit->GetSide();
-    if (!network_local::Free_For_All() && network_local::Game_Type() != MP_CAPTURE_THE_FLAG && side >= 1 &&
-        side <= 3 && lives[side - 1] != 0)
-        --lives[side - 1];
+    // The side's life went when the host took the request (or, for the
+    // host's own unit, queued it); the copy coming back takes none.
     return true;
 }

@@ -41,9 +41,7 @@ constexpr unsigned short TO_THE_SIDE = 0xFA01;
 constexpr unsigned long CHECK_POINT_COLOUR = 0xff0000ff;
 // Check points of the side come after the mission's own on the compass.
 constexpr int CHECK_POINT_FIRST = 16;
-// The tactical map's marks: the side's check points are its first eight,
-// and it holds 26 in all.
-constexpr int SIDE_CHECK_POINTS = 8;
+// The tactical map holds 26 marks.
 constexpr int MAP_CHECK_POINTS = 26;
 // The library's player list is read at most this far.
 constexpr int TEAM_RECORDS = 10;
@@ -320,14 +318,7 @@ void Network_Class::SendSideCheckPoints(unsigned short player, int side)
     Entity_Class *local = LocalUnit();
     if (!Global_Config || !Global_Config->IsCaptain() || !local || side != local->GetSide() || !Global_TacticalMap)
         return;
-    for (int slot = 0; slot < SIDE_CHECK_POINTS; ++slot) {
-        Vector_3D_Class position;
-        if (!Global_TacticalMap->GetCheckPoint(slot, position))
-            continue;
-        // The map keeps no names for its marks: the number stands for it.
-        std::string name = std::to_string(slot + 1);
-        SendCheckPointPacket(position, static_cast<unsigned char>(slot), &name[0], player);
-    }
+    Global_TacticalMap->NetworkSendCheckPoints(player);
 }
 
 // ---- deaths announced to the unit's machine ---------------------------------------------------

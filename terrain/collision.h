@@ -22,12 +22,7 @@ class BSPNode;
 class CCollElement;
 class SINGLE_MESH_GEOMETRY;
 
-// Flag-word bits the collision code reads (bytes 0-3 are Game_Flags, bytes
-// 4-7 Render_Flags).
-constexpr uint32_t OBJ_FLAG_OBSTACLE = OBJ_FLAG_16;     // counts in the obstacle queries
-constexpr uint32_t RENDER_FLAG_MOVING_PARTS = 1u << 16; // the object's parts move by themselves
-
-inline bool Has_Moving_Parts(Object_Class *object) { return (object->Render_Flags & RENDER_FLAG_MOVING_PARTS) != 0; }
+inline bool Has_Moving_Parts(Object_Class *object) { return (object->Render_Flags & RENDER_FLAG_MOVED) != 0; }
 inline bool Is_Obstacle(Object_Class *object) { return (object->Game_Flags & OBJ_FLAG_OBSTACLE) != 0; }
 
 // A unit's step (its movement matrix) acts in its own axes, before its

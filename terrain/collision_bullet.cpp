@@ -13,10 +13,6 @@
 
 namespace {
 
-// The part a projectile struck is marked hit: bit 1 of byte 6 of its flag
-// word (the render flags' bit 17).
-constexpr uint32_t RENDER_FLAG_PART_HIT = 1u << 17;
-
 // Forward travel (along -z) per ground sample.
 constexpr double GROUND_SAMPLE_SPACING = 2.0;
 

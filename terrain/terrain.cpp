@@ -127,6 +127,7 @@ void CTerrain::Clear_Loaded()
     if (zone)
         zone->Release();
     zone = nullptr;
+    defaultMap = false;
 }
 
 void CTerrain::Clear_Materials()
@@ -154,6 +155,7 @@ void CTerrain::DefaultMap(bool space)
     zone = space ? new CZone(SPACE_ZONE_CORNER, SPACE_ZONE_CORNER) : new CZone(0, 0);
     zone->Empty(space);
     zone->ComputeBBox();
+    defaultMap = true;
 }
 
 void CTerrain::EraseZone()

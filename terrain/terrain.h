@@ -56,6 +56,8 @@ public:
     void Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera) override;
 
     void DefaultMap(bool space);
+    // True while the zone is DefaultMap's flat stand-in, not a terrain file's.
+    bool IsDefaultMap() const { return defaultMap; }
     void EraseZone();
     bool IsSpaceTerrain() const { return spaceTerrain; }
     bool Is_Space() const { return spaceTerrain; }
@@ -173,6 +175,7 @@ public:
     uint8_t showNormals, spaceTerrain, show8MeterMap;
     // Floor lookups of the AI's aiming are skipped while set (a debug switch).
     uint8_t noFloor = 0;
+    bool defaultMap = false;
     COLLISION_LIST *collisionLists[COLLISION_LIST_COUNT];
     int32_t normalCount;
     float normals[TERRAIN_MAX_NORMALS][3];

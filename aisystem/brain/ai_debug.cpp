@@ -29,7 +29,6 @@ unsigned char ping_display = 0;
 
 namespace {
 
-constexpr uint32_t OBJ_FLAG_INVINCIBLE = OBJ_FLAG_15;
 constexpr float END_MISSION_DELAY = 4.0f;
 constexpr unsigned DEBUG_X = 300, DEBUG_Y = 300;
 constexpr float DEBUG_SCALE = 0.7f;
@@ -230,8 +229,8 @@ void set_target_invincible(int, char *)
     if (!unit)
         return;
     uint32_t &flags = *unit->GetGameFlags();
-    const bool was = (flags & OBJ_FLAG_INVINCIBLE) != 0;
-    flags ^= OBJ_FLAG_INVINCIBLE;
+    const bool was = (flags & OBJ_FLAG_NO_DAMAGE) != 0;
+    flags ^= OBJ_FLAG_NO_DAMAGE;
     Notice(was ? "Current Target not INVINCIBLE" : "Current Target Invincible");
 }
 
@@ -349,7 +348,7 @@ private:
             out.AddToDebugString("sc=%s\n", unit->GetScript()->scriptName);
         else
             out.AddToDebugString("\n");
-        out.AddToDebugString("sens:%d act:%d esc:%d\n", c->sensors_active ? 1 : 0, c->active, c->escaping);
+        out.AddToDebugString("sens:%d act:%d esc:%d\n", Active_Radar_On(unit) ? 1 : 0, c->active, c->escaping);
         if (c->focus_unit)
             out.AddToDebugString("fu: d=%3.2f fir,fwir=%d %d v,wv=%d %d ", c->focus_distance, Bit(c->focus_bits, 0),
                                  Bit(c->focus_bits, 1), Bit(c->focus_bits, 2), Bit(c->focus_bits, 3));
@@ -504,18 +503,20 @@ private:
         }
     }
 
-    // The other players of a network game. The link keeps one latency
-    // and one send interval for all of them.
+    // The other players of a network game, each with the lag and the send
+    // interval the session keeps for him.
     void Latency()
     {
         Network_Class *net = World ? World->GetNetwork() : nullptr;
         if (!net)
             return;
-        const float interval = net->GetPacketInterval();
-        for (const net_PlayerRecord &p : net->GetPlayerList())
-            if (p.active && p.unit && p.unit != Global_User_Entity)
-                out.AddToDebugString("%s: Latency = %f, rate = %f\n", Name_Of(p.unit), net->GetAvgLatency(),
-                                     interval > 0 ? 1.0f / interval : 0.0f);
+        for (const net_PlayerRecord &p : net->GetPlayerList()) {
+            if (!p.active || !p.unit || p.unit == Global_User_Entity)
+                continue;
+            const float interval = p.unit->GetPacketInterval();
+            out.AddToDebugString("%s: Latency = %f, rate = %f\n", Name_Of(p.unit), p.unit->GetLagTime() * 1000.0f,
+                                 interval > 0 ? 1.0f / interval : 0.0f);
+        }
     }
 
     CBrain_Manager_Class &out;

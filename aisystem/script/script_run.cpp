@@ -507,6 +507,10 @@ uint32_t X_Binary(Script_Run_State &r, uint32_t at)
             return Script_Run_Fault(r, "a division by zero");
         Put_U32(result.b, static_cast<uint32_t>(v));
     } else {
+        // The second operand is the one converted to the member's type T,
+        // on whichever side it stands: with the constant on the left, the
+        // member on the right already has type T, and an int operation on
+        // an unconverted float constant would compute with its bits.
         write = Script_Convert(o, t);
         const Script_Value &l = constLeft ? o : m, &rr = constLeft ? m : o;
         if (write && t == TYPE_INT) {

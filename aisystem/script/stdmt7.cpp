@@ -527,6 +527,11 @@ Entity_Class *Find_ID_Unit(int id)
         return nullptr;
     if (id >= SCRIPT_ID_FIRST_VOICE && id <= SCRIPT_ID_LAST_VOICE)
         return squad->GetSquadMateByName(const_cast<char *>(Script_Squadmate_Name(id)));
+    // Ids 18 to 23 count by squad id (even: Alpha slot, odd: Bravo slot),
+    // as every other script and menu numbers followers, not by the brain
+    // context's member number (Bravo slots from 4): so id 18 + n is the
+    // n-th follower to join, and the six ids reach the first six followers
+    // rather than four of Alpha and two of Bravo.
     if (id >= SCRIPT_ID_FIRST_MEMBER && id <= SCRIPT_ID_LAST_MEMBER)
         return squad->GetSquadMateByID(id - SCRIPT_ID_FIRST_MEMBER);
     return nullptr;

@@ -30,7 +30,6 @@ constexpr float KMH_TO_MS = 0.278f;   // script speeds are in km/h
 constexpr float LEAST_TOP_SPEED = 0.00001f;
 constexpr float LIGHT_FALLOFF = 16.0f;
 constexpr int FOCUS_BY_SQUAD_ID = 6;
-constexpr uint32_t OBJ_FLAG_INVINCIBLE = OBJ_FLAG_15;
 
 void B_Nothing(Script_Args &, MT7_CONSTANT *) {}
 void B_TakeInt(Script_Args &a, MT7_CONSTANT *) { Int(a); }
@@ -103,7 +102,7 @@ void B_SetInvincible(Script_Args &a, MT7_CONSTANT *)
     const int on = Int(a);
     if (Entity_Class *u = Unit<NAMED>(a)) {
         uint32_t &flags = *u->GetGameFlags();
-        flags = on ? flags | OBJ_FLAG_INVINCIBLE : flags & ~OBJ_FLAG_INVINCIBLE;
+        flags = on ? flags | OBJ_FLAG_NO_DAMAGE : flags & ~OBJ_FLAG_NO_DAMAGE;
     }
 }
 void Set_Focus(Entity_Class *u, bool by_squad, MT7_CONSTANT *r)
@@ -289,6 +288,9 @@ void B_ReleaseFX(Script_Args &a, MT7_CONSTANT *)
 
 // ---- messages, the AI's switch and the log ---------------------------------------------
 
+// The text goes through "%s", never as the format itself: a mission's or
+// the text table's per cent sign would otherwise make the console read
+// arguments that were never passed.
 void Notify(const char *text)
 {
     if (Global_Console && text)

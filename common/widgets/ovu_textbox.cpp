@@ -87,6 +87,8 @@ OVU_ERRCODE ovu_TextBox::InitCommon()
     m_appendItalic = 0;
     m_unshownPrefix = GetTextLength();
     m_pendingTrim = 0;
+    m_plain.clear();
+    m_storedFront = 0;
     TextReloadFont();
     long height = GetTextFont() ? GetTextFont()->GetMaxHeight() : 0;
     long deflateX = 0, deflateY = 0;
@@ -121,6 +123,8 @@ long ovu_TextBox::LineWidth() const { return m_itemWidth > 0 ? m_itemWidth : m_w
 OVU_ERRCODE ovu_TextBox::SetText(const char *text, unsigned long count)
 {
     ShouldDraw(OVU_DRAWFLAG_UPDATE);
+    m_plain.clear();
+    m_storedFront = 0;
     OVU_ERRCODE result = ovu_TextBase::SetText(text, count);
     CalculateItems(nullptr);
     return result;
@@ -130,15 +134,31 @@ OVU_ERRCODE ovu_TextBox::AppendText(char *text) { return AppendText(text, kNoCol
 
 OVU_ERRCODE ovu_TextBox::AppendText(char *text, unsigned int color, long bold, long italic)
 {
+    return Append(text, color, bold, italic, false);
+}
+
+OVU_ERRCODE ovu_TextBox::AppendPlainText(const char *text, unsigned int color, long bold, long italic)
+{
+    return Append(text, color, bold, italic, true);
+}
+
+OVU_ERRCODE ovu_TextBox::Append(const char *text, unsigned int color, long bold, long italic, bool plain)
+{
     if (!text)
         return OVU_ERRCODE_BADARGUMENT;
     if (!*text)
-        text = const_cast<char *>(kEmptyAppend);
+        text = kEmptyAppend;
     m_appendColor = color;
     m_appendBold = bold;
     m_appendItalic = italic;
     ShouldDraw(OVU_DRAWFLAG_UPDATE);
-    CalculateAppendedItems(text);
+    m_appendPlain = plain;
+    CalculateAppendedItems(const_cast<char *>(text));
+    m_appendPlain = false;
+    if (plain) {
+        const unsigned long begin = m_storedFront + GetTextLength();
+        m_plain.push_back({begin, begin + static_cast<unsigned long>(std::strlen(text))});
+    }
     StoreAppended(text);
     return OVU_ERRCODE_SUCCESS;
 }
@@ -176,10 +196,24 @@ void ovu_TextBox::StoreAppended(const char *text)
     joined += text;
     unsigned long trim = m_pendingTrim < joined.size() ? m_pendingTrim : joined.size();
     joined.erase(0, trim);
+    ForgetStoredFront(trim);
     m_pendingTrim = 0;
-    if (joined.size() > GetMaxLength())
-        joined.erase(0, DropOldestSources(joined.size() - GetMaxLength(), joined.size()));
+    if (joined.size() > GetMaxLength()) {
+        const unsigned long cut = DropOldestSources(joined.size() - GetMaxLength(), joined.size());
+        joined.erase(0, cut);
+        ForgetStoredFront(cut);
+    }
     ovu_TextBase::SetText(joined.c_str(), joined.size());
+}
+
+// `count` characters have left the stored text's front; plain spans wholly
+// before the new front are forgotten.
+void ovu_TextBox::ForgetStoredFront(unsigned long count)
+{
+    m_storedFront += count;
+    const unsigned long front = m_storedFront;
+    m_plain.erase(std::remove_if(m_plain.begin(), m_plain.end(), [front](const Span &s) { return s.end <= front; }),
+                  m_plain.end());
 }
 
 // Forgets the unshown prefix and then the oldest lines' sources until at
@@ -205,7 +239,9 @@ unsigned long ovu_TextBox::DropOldestSources(unsigned long excess, unsigned long
 void ovu_TextBox::TrimStoredFront(unsigned long count)
 {
     std::string rest(GetText());
-    rest.erase(0, count < rest.size() ? count : rest.size());
+    const unsigned long cut = count < rest.size() ? count : static_cast<unsigned long>(rest.size());
+    rest.erase(0, cut);
+    ForgetStoredFront(cut);
     ovu_TextBase::SetText(rest.c_str(), rest.size());
 }
 
@@ -235,19 +271,22 @@ OVU_ERRCODE ovu_TextBox::CalculateItems(char *text)
     if (!*text || !m_lines[0])
         return OVU_ERRCODE_SUCCESS;
 
-    LineStyle style = {m_appendBold, m_appendItalic, GetTextFontSize(), {}};
-    std::snprintf(style.file, sizeof style.file, "%s", GetTextFontName());
+    const LineStyle plainStyle = StartStyle();
+    LineStyle style = plainStyle;
     m_pendingTrim = 0;
     const char *p = text;
     const char *end = text + std::strlen(text);
     while (p < end) {
         const char *start = p;
-        p = ReadTags(p, end, &style);
+        const char *markupEnd = rebuild ? MarkupEnd(text, p, end) : m_appendPlain ? p : end;
+        // Plain text looks as it did when it came, whatever tags went before.
+        const LineStyle &shown = markupEnd == p ? plainStyle : style;
+        p = ReadTags(p, markupEnd, &style);
         ovu_TextBoxLine *line = TakeNextLine();
-        line->SetTextBold(style.bold);
-        line->SetTextItalic(style.italic);
-        line->SetTextFontSize(style.size);
-        line->SetTextFont(style.file);
+        line->SetTextBold(shown.bold);
+        line->SetTextItalic(shown.italic);
+        line->SetTextFontSize(shown.size);
+        line->SetTextFont(const_cast<char *>(shown.file));
         line->TextReloadFont();
         const char *lineEnd = MeasureLine(line, p, end);
         AddLine(line, start, p, lineEnd);
@@ -261,6 +300,30 @@ OVU_ERRCODE ovu_TextBox::CalculateItems(char *text)
     }
     RestoreRanger(noted, atMaximum);
     return OVU_ERRCODE_SUCCESS;
+}
+
+// The styles lines start with: the append's, at the box's font.
+ovu_TextBox::LineStyle ovu_TextBox::StartStyle() const
+{
+    LineStyle style = {m_appendBold, m_appendItalic, GetTextFontSize(), {}};
+    std::snprintf(style.file, sizeof style.file, "%s", GetTextFontName());
+    return style;
+}
+
+// Where the mark-up that may start at p ends in the stored text: at p
+// inside plain text, else at the next plain text or the end.
+const char *ovu_TextBox::MarkupEnd(const char *text, const char *p, const char *end) const
+{
+    const unsigned long at = m_storedFront + static_cast<unsigned long>(p - text);
+    for (const Span &s : m_plain) {
+        if (s.end <= at)
+            continue;
+        if (s.begin <= at)
+            return p;
+        const unsigned long room = s.begin - at;
+        return room < static_cast<unsigned long>(end - p) ? p + room : end;
+    }
+    return end;
 }
 
 // Tags at a line's start: "<" and a letter up to the next ">", or the

@@ -1,9 +1,11 @@
 // ovu_TextBox: a scrolling, read-only box of text lines (debriefings, notes,
 // chat). A list box whose rows are line controls: the text is broken into
 // lines that fit the row width, each with its own font, styles and colour,
-// and tags at a line's start ("<P:16>", "</B>") change them. The box owns a
-// ring of 200 line controls made at set-up; older lines are recycled and
-// their text leaves the front of the stored text. Main thread only.
+// and tags at a line's start ("<P:16>", "</B>") change them. Text that
+// others wrote (a player's chat, a name, a server's message) is appended
+// plain: it shows as it is, tags and all, wherever its lines start. The box
+// owns a ring of 200 line controls made at set-up; older lines are recycled
+// and their text leaves the front of the stored text. Main thread only.
 #pragma once
 
 #include <vector>
@@ -42,6 +44,9 @@ public:
     // 4 for null; an empty text is appended as one space. A colour of
     // kNoColor takes the previous line's.
     virtual OVU_ERRCODE AppendText(char *text, unsigned int color, long bold, long italic);
+    // The same, but no tag in the text is read, at its start or where it
+    // wraps, now or when the lines are built again: it shows literally.
+    OVU_ERRCODE AppendPlainText(const char *text, unsigned int color, long bold, long italic);
     void SetTextFont(char *name) override;
     void SetTextFontSize(long size) override;
 
@@ -77,7 +82,11 @@ private:
         char file[kFontNameLength + 1];
     };
 
+    OVU_ERRCODE Append(const char *text, unsigned int color, long bold, long italic, bool plain);
     void RemoveAllLines();
+    LineStyle StartStyle() const;
+    const char *MarkupEnd(const char *text, const char *p, const char *end) const;
+    void ForgetStoredFront(unsigned long count);
     const char *ReadTags(const char *p, const char *end, LineStyle *style) const;
     void ApplyTag(const char *tag, unsigned long length, LineStyle *style) const;
     const char *MeasureLine(ovu_TextBoxLine *line, const char *p, const char *end) const;
@@ -100,6 +109,16 @@ private:
     unsigned long m_lineSource[kMaxLines] = {};
     unsigned long m_unshownPrefix = 0;
     unsigned long m_pendingTrim = 0;
+    // Plain text (AppendPlainText) in the stored text, as [begin, end)
+    // counted from the first character ever stored; m_storedFront is the
+    // count of characters that have left its front. The lines being built
+    // from an append are plain when m_appendPlain is set.
+    struct Span {
+        unsigned long begin, end;
+    };
+    std::vector<Span> m_plain;
+    unsigned long m_storedFront = 0;
+    bool m_appendPlain = false;
     // The lines the last placing showed; a pass over every line is due
     // after the box and all it holds were shown.
     std::vector<ovu_Region *> m_shown;

@@ -15,6 +15,7 @@ function "MissionOver" 1 import          ; 5: outcome (1 won, 2 partly, 0 lost),
 function "DebugLog" 3 import             ; 6: text to the mission's log
 function "BeginLog" 0 import             ; 7: log file name
 function "EndLog" 0 import               ; 8
+function "DisableState" 0 import         ; 9: state
 state 0 Start
 state 20 Check
 state 30 TimeUp
@@ -56,6 +57,14 @@ Check:
     egosub 4
     stackop -4
     jnz Again a0+0:int
+    ; Decided: neither the watch nor the clock may overturn it while the
+    ; mission ends.
+    qarg int:20
+    egosub 9
+    stackop -4
+    qarg int:30
+    egosub 9
+    stackop -4
     ; Won: the objective is met, the mission ends.
     qarg int:0
     qarg int:2
@@ -71,11 +80,23 @@ Check:
     stackop -8
     fret 0
 Lost:
+    qarg int:20
+    egosub 9
+    stackop -4
+    qarg int:30
+    egosub 9
+    stackop -4
     qarg string:"ashfield: the player is lost\n"
     egosub 6
     stackop -4
     jmp Failed
 TimeUp:
+    qarg int:20
+    egosub 9
+    stackop -4
+    qarg int:30
+    egosub 9
+    stackop -4
     qarg string:"ashfield: the cease-fire is signed\n"
     egosub 6
     stackop -4

@@ -14,7 +14,7 @@ function "SetUserObjective" 0 import     ; 1: index, status
 function "SetUserCheckpoint" 0 import    ; 2: index, position, radius, state, name
 function "SelectCheckpoint" 0 import     ; 3: index
 function "KillCheckpoint" 0 import       ; 4: index
-function "QueueDialog" 2 import          ; 5: line, delay, squadmate id (7 on)
+function "QueueDialog" 2 import          ; 5: line, delay, speaker id (7 on; 15: Quorra)
 function "SetTimer" 0 import             ; 6: seconds, state
 function "UserAlive" 0 import            ; 7
 function "IsAlive" 1 import              ; 8: unit name
@@ -77,10 +77,10 @@ Start:
     qarg float:0
     egosub 13
     stackop -12
-    ; The first squadmate calls the contact.
+    ; Quorra, the first squadmate, calls the contact.
     qarg string:"QRA0001A"
     qarg float:1
-    qarg int:7
+    qarg int:15
     egosub 5
     stackop -12
     qarg string:"c1ridge: objectives set\n"
@@ -197,7 +197,7 @@ Won:
     stackop -8
     qarg string:"QRA0010D"
     qarg float:0
-    qarg int:7
+    qarg int:15
     egosub 5
     stackop -12
     qarg string:"c1ridge: the scout screen is destroyed\n"
@@ -229,6 +229,20 @@ TimeUp:
     egosub 10
     stackop -4
 Failed:
+    ; Lost: neither the watch nor a late nav point may overturn it
+    ; while the mission ends.
+    qarg int:10
+    egosub 15
+    stackop -4
+    qarg int:20
+    egosub 15
+    stackop -4
+    qarg int:40
+    egosub 15
+    stackop -4
+    qarg int:41
+    egosub 15
+    stackop -4
     qarg int:0
     qarg int:3
     egosub 1

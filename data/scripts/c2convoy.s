@@ -11,7 +11,7 @@
 ; caller (stackop); a result comes back in accumulator 0.
 function "SetUserObjective" 1 import     ; 0: index, text, status
 function "SetUserObjective" 0 import     ; 1: index, status
-function "QueueDialog" 2 import          ; 2: line, delay, squadmate id (7 on)
+function "QueueDialog" 2 import          ; 2: line, delay, speaker id (7 on; 15: Quorra)
 function "SetTimer" 0 import             ; 3: seconds, state
 function "UserAlive" 0 import            ; 4
 function "IsAlive" 1 import              ; 5: unit name
@@ -65,10 +65,10 @@ Start:
     qarg int:40
     egosub 14
     stackop -4
-    ; The first squadmate calls the contact.
+    ; Quorra, the first squadmate, calls the contact.
     qarg string:"QRA0001A"
     qarg float:1
-    qarg int:7
+    qarg int:15
     egosub 2
     stackop -12
     qarg string:"c2convoy: objectives set\n"
@@ -163,7 +163,7 @@ Won:
     stackop -8
     qarg string:"QRA0010D"
     qarg float:0
-    qarg int:7
+    qarg int:15
     egosub 2
     stackop -12
     qarg string:"c2convoy: the convoy's escort is destroyed\n"
@@ -185,6 +185,17 @@ TimeUp:
     egosub 7
     stackop -4
 Failed:
+    ; Lost: neither the watch nor a late nav point may overturn it
+    ; while the mission ends.
+    qarg int:10
+    egosub 14
+    stackop -4
+    qarg int:20
+    egosub 14
+    stackop -4
+    qarg int:40
+    egosub 14
+    stackop -4
     qarg int:0
     qarg int:3
     egosub 1

@@ -16,6 +16,7 @@ function "MissionOver" 1 import          ; 7: outcome (1 won, 0 lost), delay
 function "DebugLog" 3 import             ; 8: text to the mission's log
 function "BeginLog" 0 import             ; 9: log file name
 function "EndLog" 0 import               ; 10
+function "DisableState" 0 import         ; 11: state
 state 0 Start
 state 10 AlphaReached
 state 11 BravoReached
@@ -82,6 +83,14 @@ BravoReached:
     qarg int:1
     egosub 4
     stackop -4
+    ; The course's clock stops and the trainee's watch ends: neither can
+    ; overturn the win while the mission ends.
+    qarg int:30
+    egosub 11
+    stackop -4
+    qarg int:20
+    egosub 11
+    stackop -4
     qarg int:0
     qarg int:2
     egosub 1
@@ -112,6 +121,19 @@ TimeUp:
     egosub 8
     stackop -4
 Lost:
+    ; Failed: a nav point reached now, or the clock, changes nothing.
+    qarg int:10
+    egosub 11
+    stackop -4
+    qarg int:11
+    egosub 11
+    stackop -4
+    qarg int:20
+    egosub 11
+    stackop -4
+    qarg int:30
+    egosub 11
+    stackop -4
     qarg int:0
     qarg int:3
     egosub 1

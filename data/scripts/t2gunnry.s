@@ -7,7 +7,7 @@
 ; caller (stackop); a result comes back in accumulator 0.
 function "SetUserObjective" 1 import     ; 0: index, text, status
 function "SetUserObjective" 0 import     ; 1: index, status
-function "QueueDialog" 2 import          ; 2: line, delay, squadmate id (7 on)
+function "QueueDialog" 2 import          ; 2: line, delay, speaker id (7 on; 15: Quorra)
 function "SetTimer" 0 import             ; 3: seconds, state
 function "UserAlive" 0 import            ; 4
 function "IsAlive" 1 import              ; 5: unit name
@@ -15,6 +15,7 @@ function "MissionOver" 1 import          ; 6: outcome (1 won, 0 lost), delay
 function "DebugLog" 3 import             ; 7: text to the mission's log
 function "BeginLog" 0 import             ; 8: log file name
 function "EndLog" 0 import               ; 9
+function "DisableState" 0 import         ; 10: state
 state 0 Start
 state 20 Check
 state 30 TimeUp
@@ -60,7 +61,12 @@ Check:
     egosub 5
     stackop -4
     jnz Again a0+0:int
-    ; Won: the objective is met, the squadmate reports, the mission ends.
+    ; Won: the range's clock stops, so that its close cannot overturn the
+    ; win while the mission ends.
+    qarg int:30
+    egosub 10
+    stackop -4
+    ; The objective is met, the mission ends.
     qarg int:0
     qarg int:2
     egosub 1
@@ -84,6 +90,13 @@ TimeUp:
     egosub 7
     stackop -4
 Failed:
+    ; Lost: no later look at the targets overturns it.
+    qarg int:20
+    egosub 10
+    stackop -4
+    qarg int:30
+    egosub 10
+    stackop -4
     qarg int:0
     qarg int:3
     egosub 1

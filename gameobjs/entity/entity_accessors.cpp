@@ -20,9 +20,6 @@ constexpr float MIN_AIMING_ACCURACY = 0.05f;
 constexpr int STEALTH_BONUS_SHIFT = 10;
 constexpr uint32_t STEALTH_BONUS_MASK = 7;
 constexpr int STEALTH_PENALTY_BIT = 25;
-// Set by the brain on units it shows at half their rating.
-constexpr uint32_t GAME_FLAG_HALF_STEALTH = 1u << 20;
-
 constexpr float ENTITY_ACCESSORS_KMH_TO_MS = 0.278f;
 
 float Clamp(float v, float lo, float hi)
@@ -121,7 +118,7 @@ void Entity_Class::SetStealthRating(float s)
 
 float Entity_Class::GetStealthRating()
 {
-    return (Game_Flags & GAME_FLAG_HALF_STEALTH) ? stealthRating * 0.5f : stealthRating;
+    return (Game_Flags & UNIT_FLAG_ACTIVE_RADAR) ? stealthRating * 0.5f : stealthRating;
 }
 
 namespace {

@@ -39,9 +39,6 @@ const Resistance_Kind RESISTANCES[4] = {
     {0x04, 6, 1u << 31},
 };
 constexpr uint32_t DAMAGE_BURNING = 0x40;
-// Object flag: the unit takes no damage.
-constexpr uint32_t OBJ_FLAG_NO_DAMAGE = OBJ_FLAG_15;
-
 // Flaw word bits of the perks.
 constexpr uint32_t PERK_WEAPON_PROTECTION = 1u << 31;
 constexpr uint32_t PERK_BURN_PROTECTION = 1u << 17;

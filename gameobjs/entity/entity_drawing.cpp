@@ -30,8 +30,6 @@ void Feed_Radar(CRadar &radar, double seen, double hidden)
     radar.SetStealthNeg(static_cast<float>(hidden));
 }
 
-// A foreign unit labelled in white.
-const uint32_t WHITE_LABEL_FLAG = 1u << (16 + 2);
 const float LABEL_SIZE = 0.7f;
 // The AI control class of neutral units.
 const int AI_CLASS_NEUTRAL = 1;
@@ -177,7 +175,7 @@ void Entity_Class::Submit_Tactical_Geometry(Camera_Class &camera)
         colour = 0xFF808080;
     else if (side == mine)
         colour = 0xFF00FF00;
-    else if (Game_Flags & WHITE_LABEL_FLAG)
+    else if (Game_Flags & UNIT_FLAG_TARGETED)
         colour = 0xFFFFFFFF;
     else if (Detecting_Sides(this) == 0)
         colour = 0xFFFF0000;

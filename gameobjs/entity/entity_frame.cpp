@@ -33,8 +33,6 @@ constexpr float SLEEP_CHECK_PERIOD = 2.0f;
 constexpr double DEAD_THREAT = -1e30;
 // Spinning parts are made turning at this many radians per second.
 constexpr float MOVING_PART_SPIN = 0.75f;
-// The bit of the flag word that says a guided missile has locked on.
-constexpr uint32_t ENTITY_FLAG_MISSILE_LOCK = 1u << 21;
 constexpr float TWO_PI = 6.2831855f;
 constexpr double ENTITY_FRAME_HALF_PI = 1.570796325;
 // Below this a move toward a point has no direction.
@@ -42,18 +40,11 @@ constexpr double NO_DISTANCE = 1e-5;
 // The steering and throttle of a player's plain unit never go below this.
 constexpr float CONTROL_FLOOR = -0.5f;
 
-// Object flag bits (bits 32 and up are in Render_Flags).
-constexpr uint32_t OBJ_FLAG_19 = 1u << 19;                  // cleared while a respawn wait runs
-constexpr uint32_t RENDER_FLAG_MOVED = 1u << (48 - 32);      // bit 48: the unit moved outside its physics
-constexpr uint32_t RENDER_FLAG_ASLEEP = 1u << (59 - 32);     // bit 59
-constexpr uint32_t RENDER_FLAG_SPINNING = 1u << (60 - 32);   // bit 60
-
 // The unit's bits of the data packet's flag word.
 constexpr uint16_t PACKET_BIT_MOBILE = 1u << 0;
 constexpr uint16_t PACKET_BIT_FIRING = 1u << 3;
 constexpr uint16_t PACKET_BIT_FLAG_20 = 1u << 7;   // copies object flag bit 20
 constexpr uint16_t PACKET_BIT_FLAG_47 = 1u << 9;   // copies object flag bit 47
-constexpr uint32_t RENDER_FLAG_47 = 1u << (47 - 32);
 
 // Statistics backup entries.
 enum { BACKUP_SENSORS = 0, BACKUP_FIRE_CONTROL = 1, BACKUP_ARMOR = 2, BACKUP_MANOEUVRABILITY = 4,
@@ -134,9 +125,6 @@ bool Entity_Class::CheckForSleepState()
 
 void Entity_Class::Simulate(double dt)
 {
-    // A guided missile that still holds its lock on the unit sets the bit
-    // again in its own step.
-    Game_Flags &= ~ENTITY_FLAG_MISSILE_LOCK;
     Sleep(CheckForSleepState());
     if (sleeping)
         return;
@@ -149,7 +137,7 @@ void Entity_Class::Simulate(double dt)
     SimulateMovingParts(dt);
     if (respawnTimer > 0) {
         respawnTimer -= static_cast<float>(dt);
-        Game_Flags &= ~OBJ_FLAG_19;
+        Game_Flags &= ~UNIT_FLAG_MISSILE_WARNING;
     } else {
         respawnTimer = 0;
     }
@@ -608,8 +596,8 @@ void Entity_Class::CreateDataPacket(packet *p, double time, bool force, int *cou
     }
     if (w)
         flags |= static_cast<uint16_t>((w->burstAmount * 4096) & 0x7800);
-    flags = static_cast<uint16_t>((Game_Flags & OBJ_FLAG_20) ? flags | PACKET_BIT_FLAG_20 : flags & ~PACKET_BIT_FLAG_20);
-    flags = static_cast<uint16_t>((Render_Flags & RENDER_FLAG_47) ? flags | PACKET_BIT_FLAG_47
+    flags = static_cast<uint16_t>((Game_Flags & UNIT_FLAG_ACTIVE_RADAR) ? flags | PACKET_BIT_FLAG_20 : flags & ~PACKET_BIT_FLAG_20);
+    flags = static_cast<uint16_t>((Render_Flags & DETECTION_ECM_ON) ? flags | PACKET_BIT_FLAG_47
                                                                    : flags & ~PACKET_BIT_FLAG_47);
     Packet_Put_U16(*p, DATA_FLAGS, flags);
     Packet_Put_U16(*p, DATA_ENTITY_WORD, nextWeaponNumber);

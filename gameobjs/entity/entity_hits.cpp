@@ -28,12 +28,6 @@ namespace {
 
 const char *const ENTITY_HITS_UNIT = "entity";
 
-// Object flag bits: the unit takes no damage (bit 7 of byte 1), and a mark
-// of the unit's last life that a respawn clears (bit 3 of byte 2).
-constexpr uint32_t GAME_FLAG_NO_DAMAGE = 1u << 15;
-constexpr uint32_t GAME_FLAG_RESPAWN_CLEARED = 1u << 19;
-
-
 // Brain hit reactions: a light, a medium and a heavy hit.
 constexpr uint16_t REACTION_LIGHT = 2, REACTION_MEDIUM = 3, REACTION_HEAVY = 4;
 
@@ -97,7 +91,7 @@ bool Hits_Are_Over()
 void Entity_Class::TakeHit(DAMAGE_TYPE damage, int, bool withSound, CBullet *bullet)
 {
     const uint32_t amount = Damage_Amount(damage);
-    const bool noDamage = (Game_Flags & GAME_FLAG_NO_DAMAGE) != 0;
+    const bool noDamage = (Game_Flags & OBJ_FLAG_NO_DAMAGE) != 0;
     if (amount == 0 || noDamage || Hits_Are_Over())
         return;
     if (Damage_Kinds(damage) & HEAT_KIND)
@@ -390,7 +384,7 @@ void Entity_Class::ResetEntity()
     if (CWeapon *w = GetWeapon(activeWeapon - 1))
         w->Select();
 
-    Game_Flags &= ~GAME_FLAG_RESPAWN_CLEARED;
+    Game_Flags &= ~UNIT_FLAG_MISSILE_WARNING;
     if (userControlled && JukeBox)
         JukeBox->ClearChannel(JUKEBOX_OWN_CHANNEL);
 }

@@ -18,11 +18,6 @@
 
 namespace {
 
-// Object flag bits the radar colour reads: bit 18 of the game flags (set by
-// the targeting reticles) and bits 44 to 46 (12 to 14 of the render flags).
-constexpr uint32_t GAME_FLAG_RETICLE = 1u << 18;
-constexpr uint32_t RENDER_FLAGS_MARKED = 7u << 12;
-
 const float ENGAGEMENT_TIME = 0.5f;
 const float POST_ENGAGEMENT_TIME = 6.0f;
 const float CHECK_POINT_RADIUS = 16.0f;
@@ -360,7 +355,7 @@ void Entity_Class::TacticalColoring(Entity_Class *other, unsigned char *red, uns
         set(128, 128, 128);
     else if (other->side == side)
         set(0, 255, 0);
-    else if (other->Game_Flags & GAME_FLAG_RETICLE)
+    else if (other->Game_Flags & UNIT_FLAG_TARGETED)
         set(255, 255, 255);
     else if (other->Render_Flags & RENDER_FLAGS_MARKED)
         set(255, 0, 0);

@@ -530,7 +530,8 @@ namespace {
 
 // Puts a weapon that left its owner's rack into the world, drawn whole:
 // taken from the hand of a player in the cockpit view it still showed the
-// cockpit's level, which draws nothing of it.
+// cockpit's level, which draws nothing of it. It lies there for a dropped
+// weapon's lifetime, however often it was dropped before.
 void Lay_Down(CWeapon *w, const Matrix_3D_Class &where)
 {
     List(Global_Weapon_List, w);
@@ -538,6 +539,7 @@ void Lay_Down(CWeapon *w, const Matrix_3D_Class &where)
     w->Transform = where;
     w->SetLODPointer(1);
     w->DropWeapon();
+    w->lifetime = DROPPED_LIFETIME;
 }
 
 } // namespace
@@ -550,7 +552,6 @@ void Entity_Class::RemoveWeapon()
     CWeapon *old = weaponRack[0];
     ChangeWeapon(false, 0);
     Lay_Down(old, Transform);
-    old->lifetime = DROPPED_LIFETIME;
     // The dropped weapon leaves whichever slot it went to; the last weapon
     // fills that slot when it was not the last.
     int last = weaponAmount - 1;

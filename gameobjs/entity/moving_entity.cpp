@@ -93,9 +93,9 @@ void Moving_Entity_Class::Set_Moving_Defaults()
     movementParticlesInWater = false;
     movementSurface = nullptr;
     // Flag-word bits 1, 48 and 60 on, bit 16 (obstacle) off.
-    Game_Flags |= 1u << 1;
-    Render_Flags |= (1u << 16) | (1u << 28);
-    Game_Flags &= ~OBJ_FLAG_16;
+    Game_Flags |= OBJ_FLAG_SPECULAR;
+    Render_Flags |= RENDER_FLAG_MOVED | RENDER_FLAG_SPINNING;
+    Game_Flags &= ~OBJ_FLAG_OBSTACLE;
 }
 
 void Moving_Entity_Class::Compute_Movement(float turn, float throttle)

@@ -15,7 +15,6 @@
 namespace {
 
 const Vector_3D_Class MOVING_ENTITY_FRAME_ZERO(0.0, 0.0, 0.0);
-constexpr uint32_t MOVING_ENTITY_FRAME_RENDER_FLAG_MOVED = 1u << (48 - 32);   // object flag bit 48
 // A path error longer than this pulls at this length.
 constexpr double MAX_PATH_PULL = 2.0;
 constexpr double NO_DIRECTION = 1e-5;
@@ -33,7 +32,7 @@ void Moving_Entity_Class::Reset_Body(const Matrix_3D_Class &transform)
     groundHeight = transform.p[1];
     groundPoint = transform.Position();
     vehicleValue = 0.0;
-    Render_Flags |= MOVING_ENTITY_FRAME_RENDER_FLAG_MOVED;
+    Render_Flags |= RENDER_FLAG_MOVED;
 }
 
 void Moving_Entity_Class::Teleport(Vector_3D_Class &p)

@@ -46,7 +46,6 @@ constexpr double GEAR_HIT_SHAKE_SIDEWAYS = 0.03500000014901161;
 constexpr double GEAR_HIT_SHAKE_VERTICAL = 0.03999999910593033;
 constexpr double GEAR_HIT_SHAKE_PITCH = 0.006000000052154064;
 constexpr unsigned char GEAR_BRAIN_DESTROYED = 1u << 0;
-constexpr uint32_t GEAR_NO_DAMAGE = OBJ_FLAG_15;
 // The wreck: chunks thrown at this force with trails of this scale, living
 // this many seconds (fewer in a network game), smoking and trailing.
 constexpr float GEAR_DEBRIS_FORCE = 1.3f;
@@ -191,7 +190,7 @@ void CGear::TakeHit(DAMAGE_TYPE word, int mask, bool sound, CBullet *source)
         }
     }
     Shake_View_On_Hit(kinds);
-    if (Game_Flags & GEAR_NO_DAMAGE)
+    if (Game_Flags & OBJ_FLAG_NO_DAMAGE)
         return;
     uint32_t effects = CheckTable(word, mask);
     // First-hit games end with the first heavy or critical hit the player
@@ -679,7 +678,7 @@ void CGear::Injure()
     ActivateUnit(0);
     AutoSleep(true);
     injured = 1;
-    Game_Flags |= GEAR_NO_DAMAGE;
+    Game_Flags |= OBJ_FLAG_NO_DAMAGE;
     if (fallState == 0) {
         Queue_Gear_Event(GEAR_CONTROL_KNOCKED_FRONT, true);
         fallState = 2;

@@ -26,10 +26,6 @@ namespace {
 
 const Vector_3D_Class INFANTRY_ZERO(0.0, 0.0, 0.0);
 constexpr int INFANTRY_UNIT_KIND = 3;
-constexpr uint32_t INFANTRY_SPECULAR_FLAG = 1u << 1;   // of Game_Flags
-// Of Game_Flags: a unit made from a part of another (a big object's piece)
-// or kept from harm by its script takes no hit.
-constexpr uint32_t INFANTRY_PART_FLAG = OBJ_FLAG_15;
 // Death animations: the sets 14 and 15, the callback over most of each.
 constexpr int INFANTRY_DEATH_SET_A = 14, INFANTRY_DEATH_SET_B = 15;
 constexpr float INFANTRY_DEATH_FROM = 0.6f, INFANTRY_DEATH_TO = 0.99f;
@@ -101,7 +97,7 @@ void CInfantery::Infantry_Setup()
     floorPointCount = 0;
     Vehicle_Fit_Fire_Control(*this);
     // Soldiers are drawn without specular highlights.
-    Game_Flags &= ~INFANTRY_SPECULAR_FLAG;
+    Game_Flags &= ~OBJ_FLAG_SPECULAR;
     if (brain)
         brain->ai_control_class = INFANTRY_UNIT_KIND;
     if (!shadow)
@@ -170,7 +166,7 @@ void CInfantery::TakeHit(DAMAGE_TYPE word, int, bool sound, CBullet *bullet)
 {
     const uint32_t amount = Damage_Amount(word);
     const uint32_t kinds = Damage_Word(word);
-    if (amount == 0 || dead || (Game_Flags & INFANTRY_PART_FLAG) || Hits_Are_Over())
+    if (amount == 0 || dead || (Game_Flags & OBJ_FLAG_NO_DAMAGE) || Hits_Are_Over())
         return;
     if (kinds & DAMAGE_HAYWIRE)
         LifePoints = INFANTRY_HAYWIRE_POINTS;

@@ -24,8 +24,6 @@ constexpr double TURRET_AIM_REACH = 0.5;
 constexpr float TURRET_LOOK_TIME = 2.0f;
 constexpr float TURRET_STEERING = 13.899999618530273f;
 constexpr int TURRET_SENSORS = -1;
-// Object flag bit 60 (in Render_Flags), as every unit that moves its parts.
-constexpr uint32_t TURRET_SPINNING_BIT = 1u << (60 - 32);
 char TURRET_PITCH_JOINT[] = "JXA";
 char TURRET_YAW_JOINT[] = "JYA";
 
@@ -46,7 +44,7 @@ CTurret::CTurret(char *name, bool userControlled, char *definition, char **weapo
     // every frame only for an object marked so, and a shot would meet the
     // gun where it first stood.
     Game_Flags |= OBJ_FLAG_OBSTACLE;
-    Render_Flags |= RENDER_FLAG_MOVING_PARTS | TURRET_SPINNING_BIT;
+    Render_Flags |= RENDER_FLAG_MOVED | RENDER_FLAG_SPINNING;
     Build_Joints();
     // A turret turns on its joints, never on its base: its steering is
     // fixed, and it sees with the plain sensors of rating -1 whatever its

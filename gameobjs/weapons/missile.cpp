@@ -31,8 +31,6 @@ constexpr float FLARE_UV_END = 0.25f;
 constexpr unsigned int FLARE_MODE = 21;
 constexpr uint32_t FLARE_COLOUR = 0xFFFFFFFFu;
 constexpr uint32_t FLARE_SPECULAR = 0xFF000000u;
-// The bit of a target's flag word that says a guided missile has locked on.
-constexpr uint32_t GAME_FLAG_MISSILE_LOCK = 1u << 21;
 
 const char FLARE_TEXTURE[] = "effect2c.tga";
 const char BLAST_SOUND[] = "expdyna2.wav";
@@ -52,14 +50,17 @@ bool In_Space_Terrain()
     return Terrain && Terrain->IsSpaceTerrain();
 }
 
+// A guided missile locked on a unit raises the unit's warning (the one an
+// enemy player's lock raises) in each step it flies so, and lowers it when
+// it ends: its pilot sees the WARNING box and hears the alarm until then.
 void Set_Lock(Hierarchy_Object_Class *target, bool on)
 {
     if (!target)
         return;
     if (on)
-        target->Game_Flags |= GAME_FLAG_MISSILE_LOCK;
+        target->Game_Flags |= UNIT_FLAG_MISSILE_WARNING;
     else
-        target->Game_Flags &= ~GAME_FLAG_MISSILE_LOCK;
+        target->Game_Flags &= ~UNIT_FLAG_MISSILE_WARNING;
 }
 
 // A steering component between the deadband's edges is raised to it.

@@ -22,8 +22,6 @@ namespace {
 // A flag within this squared distance of its base stands in it.
 constexpr double BASE_RADIUS2 = 50.0;
 constexpr int FLAG_AI_CONTROL_CLASS = 13;
-// Object flag bit 60 (in Render_Flags), as every unit that moves its parts.
-constexpr uint32_t FLAG_SPINNING_BIT = 1u << (60 - 32);
 constexpr unsigned long COMPASS_COLOUR = 0xff0000ff;
 // The detection state in Render_Flags (the three sides' persistence
 // counters and detected bits), and what a flag holds there.
@@ -96,7 +94,7 @@ CFlag_Class::CFlag_Class(char *name, char *buffer, char **buffers)
     : Entity_Class(name, false, buffer, buffers), flagNumber(NextFlagNumber++)
 {
     SetAIControlClass(FLAG_AI_CONTROL_CLASS);
-    Render_Flags |= FLAG_SPINNING_BIT;
+    Render_Flags |= RENDER_FLAG_SPINNING;
     snprintf(label, sizeof label, "%s", Game_Type() == MP_CAPTURE_THE_FLAG ? "Flag" : "Beacon");
 }
 

@@ -18,10 +18,6 @@ constexpr float ELEVATOR_MAX_SPEED = 2.0f;
 constexpr double ELEVATOR_MAX_STEP = 0.06;
 // Riders are forgotten every sixth frame unless they touch it again.
 constexpr int RIDER_FRAMES = 5;
-// Object flag bits 48 and 60 (in Render_Flags): the object moves its parts
-// itself and outside its physics, so the solver re-files it every frame.
-constexpr uint32_t PATH_OBJECT_MOVED_BIT = 1u << (48 - 32);
-constexpr uint32_t PATH_OBJECT_SPINNING_BIT = 1u << (60 - 32);
 
 double Path_Quick_Distance(const Vector_3D_Class &a, const Vector_3D_Class &b)
 {
@@ -44,8 +40,8 @@ CPathObject::CPathObject(bool userControlled) : Entity_Class(userControlled)
 void CPathObject::Setup()
 {
     mobile = 1;
-    Game_Flags |= OBJ_FLAG_16;   // an obstacle
-    Render_Flags |= PATH_OBJECT_MOVED_BIT | PATH_OBJECT_SPINNING_BIT;
+    Game_Flags |= OBJ_FLAG_OBSTACLE;   // an obstacle
+    Render_Flags |= RENDER_FLAG_MOVED | RENDER_FLAG_SPINNING;
     lastPoint = 0;
     runDirection = 0;
     if (motorSound && JukeBox)
@@ -167,7 +163,7 @@ CElevator::CElevator(bool userControlled) : CPathObject(userControlled)
 void CElevator::Setup()
 {
     mobile = 0;
-    Game_Flags &= ~OBJ_FLAG_16;
+    Game_Flags &= ~OBJ_FLAG_OBSTACLE;
     maxSpeed = ELEVATOR_MAX_SPEED;
     riderCount = 0;
     riderFrames = 0;

@@ -98,11 +98,6 @@ constexpr int TEAM_CONFIG_COUNT = 9;
 // The multiplayer statistics table: at most ten players, teams 0 to 3.
 constexpr int STATS_TABLE_PLAYERS = 10;
 constexpr int STATS_TABLE_TEAMS = 4;
-// The object flag that puts a unit on the terrain's collision list when it
-// enters the world (set for every object; cleared for kinds that do not
-// collide). Units off that list are drawn from the display list instead.
-constexpr uint32_t OBJ_COLLISION_BIT = RENDER_FLAG_18;
-
 // A team's AI play style as a world file gives it.
 struct ai_team_config_struct {
     uint32_t team;       // 0 to 8 (0: no team)

@@ -77,8 +77,6 @@ enum {
 const int WORLD_FACTORY_NAME_SIZE = 128;
 // The one step a free rigid body takes as it is placed, seconds.
 const double RIGID_BODY_SETTLE_STEP = 0.01;
-// Marks the units a big object was split into.
-const uint32_t BIG_OBJECT_PART_FLAG = OBJ_FLAG_15;
 const double DEGREES_TO_RADIANS = 0.01745329;
 
 // Every kind is built: a vehicle, a plain unit, a piece of scenery, a
@@ -469,9 +467,10 @@ void CWorld::Settle_Rigid_Body(Entity_Class *unit)
 }
 
 // A big object is a set of buildings in one model: each part with geometry
-// becomes a unit of its own, hit and destroyed on its own, sharing the big
-// object's walkable graph. The first stands in the big object's place; the
-// others are filed here.
+// becomes a unit of its own, collided with on its own and taking no hits,
+// sharing the big object's walkable graph. The first stands in the big
+// object's place and keeps the graph; the others borrow it and are filed
+// here.
 Entity_Class *CWorld::Split_Big_Object(Entity_Class *big)
 {
     Hierarchy_Object_Class *parts[HIERARCHY_LINEAR_ARRAY_SLOTS];
@@ -485,7 +484,7 @@ Entity_Class *CWorld::Split_Big_Object(Entity_Class *big)
         Entity_Class *piece = new Entity_Class(parts[i], false);
         piece->SetLifePoints(points);
         piece->SetMaxLifePoints(points);
-        piece->Game_Flags |= BIG_OBJECT_PART_FLAG;
+        piece->Game_Flags |= OBJ_FLAG_NO_DAMAGE;
         if (!first) {
             first = piece;
             piece->SetParticleEffect(big->GetParticleEffect());

@@ -435,7 +435,7 @@ void CWorld::Fade_Scene(Camera_Class &camera, double dt)
         // The instruments go dark with the scene.
         Fade_User_Instruments(static_cast<int>(level) & 255);
         if (UserEntity)
-            *UserEntity->GetGameFlags() &= ~OBJ_FLAG_20;
+            *UserEntity->GetGameFlags() &= ~UNIT_FLAG_ACTIVE_RADAR;
     }
     FadeLevel += static_cast<float>(dt) * FadeRate;
 

@@ -1,18 +1,62 @@
 #include "host/net/accounts.h"
 
+#include <fcntl.h>
 #include <glib.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "host/mt7_log.h"
 
 namespace {
 
 const char CLIENT_KEY_LABEL[] = "Client Key";
+const size_t ACCOUNTS_FILE_MAX = size_t(1) << 24;
+// A writer holds the lock while it writes a few kilobytes: one that waits
+// longer than this waits behind a writer that is stuck.
+const long LOCK_WAIT_NS = 10L * 1000000000L;
+const long LOCK_RETRY_NS = 2L * 1000000L;
+
+// "<what> <path>: <the system's reason>", from errno.
+std::string Failure(const char *path, const char *what)
+{
+    return std::string(what) + " " + path + ": " + strerror(errno);
+}
+
+bool Write_All(int fd, const std::string &text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// A rename lasts a crash only once the folder that holds it is synced.
+bool Sync_Folder_Of(const char *path)
+{
+    std::string folder(path);
+    const size_t slash = folder.rfind('/');
+    folder = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = fsync(fd) == 0;
+    close(fd);
+    return ok;
+}
 const char UPGRADE_LABEL[] = "Upgrade";
 
 void Hmac(const uint8_t *key, size_t keyLength, const uint8_t *data, size_t dataLength, uint8_t *out)
@@ -198,37 +242,72 @@ std::string Accounts_Format(const std::vector<NetAccount> &accounts)
 bool Accounts_Load(const char *path, std::vector<NetAccount> &out)
 {
     out.clear();
-    FILE *f = fopen(path, "rb");
-    if (!f)
+    std::string cause;
+    struct stat st;
+    if (stat(path, &st) != 0)
         return false;
+    if (!Accounts_Read(path, out, cause)) {
+        mt7_log(MT7_LOG_ERROR, "accounts: %s", cause.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool Accounts_Read(const char *path, std::vector<NetAccount> &out, std::string &cause)
+{
+    out.clear();
+    FILE *f = fopen(path, "rb");
+    if (!f) {
+        if (errno == ENOENT)
+            return true;
+        cause = Failure(path, "cannot read");
+        return false;
+    }
     std::string text;
     char buffer[4096];
     size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0 && text.size() < (1u << 24))
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0 && text.size() <= ACCOUNTS_FILE_MAX)
         text.append(buffer, n);
+    const bool failed = ferror(f) != 0;
+    if (failed)
+        cause = Failure(path, "cannot read");
     fclose(f);
+    if (failed)
+        return false;
+    if (text.size() > ACCOUNTS_FILE_MAX) {
+        cause = std::string(path) + " is larger than " + std::to_string(ACCOUNTS_FILE_MAX >> 20) + " MiB";
+        return false;
+    }
     Accounts_Parse(reinterpret_cast<const uint8_t *>(text.data()), text.size(), out);
     return true;
 }
 
-bool Accounts_Save(const char *path, const std::vector<NetAccount> &accounts)
+bool Accounts_Save(const char *path, const std::vector<NetAccount> &accounts, std::string *cause)
 {
-    std::string temp = std::string(path) + ".new";
-    mode_t old = umask(077);
-    FILE *f = fopen(temp.c_str(), "wb");
-    umask(old);
-    if (!f) {
-        mt7_log(MT7_LOG_ERROR, "accounts: cannot write %s", temp.c_str());
-        return false;
+    std::string why;
+    std::string temp = std::string(path) + ".XXXXXX";
+    int fd = mkostemp(&temp[0], O_CLOEXEC);   // mode 0600, a name no other writer has
+    if (fd < 0) {
+        why = Failure(temp.c_str(), "cannot create");
+    } else {
+        const std::string text = Accounts_Format(accounts);
+        if (!Write_All(fd, text) || fsync(fd) != 0)
+            why = Failure(temp.c_str(), "cannot write");
+        if (close(fd) != 0 && why.empty())
+            why = Failure(temp.c_str(), "cannot write");
+        if (why.empty() && rename(temp.c_str(), path) != 0)
+            why = Failure(path, "cannot replace");
+        if (!why.empty())
+            unlink(temp.c_str());
+        else if (!Sync_Folder_Of(path))
+            why = Failure(path, "cannot sync the folder of");
     }
-    std::string text = Accounts_Format(accounts);
-    bool ok = fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = fclose(f) == 0 && ok;
-    if (ok && rename(temp.c_str(), path) != 0)
-        ok = false;
-    if (!ok)
-        mt7_log(MT7_LOG_ERROR, "accounts: cannot write %s", path);
-    return ok;
+    if (!why.empty()) {
+        mt7_log(MT7_LOG_ERROR, "accounts: %s", why.c_str());
+        if (cause)
+            *cause = why;
+    }
+    return why.empty();
 }
 
 void Accounts_Put(std::vector<NetAccount> &accounts, const NetAccount &entry)
@@ -241,12 +320,51 @@ void Accounts_Put(std::vector<NetAccount> &accounts, const NetAccount &entry)
     accounts.push_back(entry);
 }
 
-bool Accounts_Store(const char *path, const NetAccount &entry)
+bool Accounts_Store(const char *path, const NetAccount &entry, std::string *cause)
 {
+    Accounts_Lock lock(path);
+    std::string why = lock.Cause();
     std::vector<NetAccount> all;
-    Accounts_Load(path, all);
-    Accounts_Put(all, entry);
-    return Accounts_Save(path, all);
+    if (lock.Held() && Accounts_Read(path, all, why)) {
+        Accounts_Put(all, entry);
+        if (Accounts_Save(path, all, &why))
+            return true;
+    }
+    if (cause)
+        *cause = why;
+    return false;
+}
+
+Accounts_Lock::Accounts_Lock(const char *path)
+{
+    const std::string name = std::string(path) + ".lock";
+    Fd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (Fd < 0) {
+        Why = Failure(name.c_str(), "cannot open the lock");
+        return;
+    }
+    const timespec pause = {0, LOCK_RETRY_NS};
+    for (long waited = 0;; waited += LOCK_RETRY_NS) {
+        if (flock(Fd, LOCK_EX | LOCK_NB) == 0)
+            return;
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            Why = Failure(name.c_str(), "cannot lock");
+            break;
+        }
+        if (waited >= LOCK_WAIT_NS) {
+            Why = "another writer held " + name + " for " + std::to_string(LOCK_WAIT_NS / 1000000000L) + " s";
+            break;
+        }
+        nanosleep(&pause, nullptr);
+    }
+    close(Fd);
+    Fd = -1;
+}
+
+Accounts_Lock::~Accounts_Lock()
+{
+    if (Fd >= 0)
+        close(Fd);   // the lock goes with the descriptor
 }
 
 bool Account_Proof(const char *user, const char *secret, const uint8_t *salt, uint32_t iterations,

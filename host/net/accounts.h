@@ -52,12 +52,39 @@ bool Account_Make(const char *user, const char *secret, uint32_t iterations, boo
 int Accounts_Parse(const uint8_t *bytes, size_t length, std::vector<NetAccount> &out);
 std::string Accounts_Format(const std::vector<NetAccount> &accounts);
 bool Accounts_Load(const char *path, std::vector<NetAccount> &out);
-// Written to a new file beside path and renamed over it, mode 0600.
-bool Accounts_Save(const char *path, const std::vector<NetAccount> &accounts);
+// The file read whole for a change to it: a missing file is an empty list;
+// false, with the cause, when it cannot be read (a change written over a
+// file half read would lose the rest).
+bool Accounts_Read(const char *path, std::vector<NetAccount> &out, std::string &cause);
+// Written to a temporary file of its own beside path (mode 0600), synced,
+// renamed over path, and the folder synced: a crash leaves the old file or
+// the new one. False, with the cause in `cause` when given.
+bool Accounts_Save(const char *path, const std::vector<NetAccount> &accounts, std::string *cause = nullptr);
 // Puts an entry into a list: a password entry replaces the user's own, a
-// ticket is added. Accounts_Store does so in the file at path.
+// ticket is added. Accounts_Store does so in the file at path, under its
+// lock; false, with the cause, when it could not.
 void Accounts_Put(std::vector<NetAccount> &accounts, const NetAccount &entry);
-bool Accounts_Store(const char *path, const NetAccount &entry);
+bool Accounts_Store(const char *path, const NetAccount &entry, std::string *cause = nullptr);
+
+// One writer of the accounts file at a time, whichever program or thread:
+// an exclusive lock (flock) on "FILE.lock" beside it, held while the object
+// lives. A writer takes it, reads the file again, changes what it read and
+// saves it, so that no writer renames its copy over another's change. The
+// lock waits a few seconds at most for the writer before it.
+class Accounts_Lock {
+public:
+    explicit Accounts_Lock(const char *path);
+    ~Accounts_Lock();
+    Accounts_Lock(const Accounts_Lock &) = delete;
+    Accounts_Lock &operator=(const Accounts_Lock &) = delete;
+    bool Held() const { return Fd >= 0; }
+    // Why the lock was not taken.
+    const std::string &Cause() const { return Why; }
+
+private:
+    int Fd = -1;
+    std::string Why;
+};
 
 // The client's side: the proof for a challenge.
 bool Account_Proof(const char *user, const char *secret, const uint8_t *salt, uint32_t iterations,

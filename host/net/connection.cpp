@@ -5,12 +5,15 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "host/mt7_log.h"
 
 namespace {
 
-constexpr size_t INBOX_MAX = 4096;   // a reader that stops reading loses the oldest frames
+constexpr size_t INBOX_MAX = 4096;   // frames waiting for the reader
+// The most frames a batch can hold (each at least a header and its length byte).
+constexpr size_t BATCH_FRAMES_MAX = NF_BATCH_MAX / (NF_FRAME_HEADER + 1);
 
 }   // namespace
 
@@ -174,20 +177,26 @@ bool NetConnection::Pump()
             Send_Locked(out.bytes, out.size, out.reliable);
     Outbox.clear();
     ENetEvent event;
-    for (int guard = 0; guard < 1024 && enet_host_service(Host, &event, 0) > 0; ++guard) {
+    std::vector<NetFrame> frames;
+    // A batch brings many frames at once: one pump takes at most an
+    // inbox's worth, and the rest waits inside ENet for the next pump,
+    // rather than pushing out frames the reader has not seen yet.
+    size_t taken = 0;
+    for (int guard = 0; guard < 1024 && taken + BATCH_FRAMES_MAX <= INBOX_MAX && enet_host_service(Host, &event, 0) > 0;
+         ++guard) {
         if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
             Live = false;
             Peer = nullptr;
         } else if (event.type == ENET_EVENT_TYPE_RECEIVE) {
-            NetFrame f;
             const char *why = "";
-            if (Frame_Parse(event.packet->data, event.packet->dataLength, f, &why)) {
-                if (Inbox.size() >= INBOX_MAX)
+            frames.clear();
+            if (Frames_Parse(event.packet->data, event.packet->dataLength, frames, &why)) {
+                Inbox.insert(Inbox.end(), frames.begin(), frames.end());
+                taken += frames.size();
+                while (Inbox.size() > INBOX_MAX)   // a reader that stops reading loses the oldest frames
                     Inbox.pop_front();
-                Inbox.push_back(f);
-            } else {
+            } else
                 mt7_log(MT7_LOG_ERROR, "network: dropped a frame from the server: %s", why);
-            }
             enet_packet_destroy(event.packet);
         }
     }

@@ -477,6 +477,16 @@ bool NETFunc::Chat::SendGroup(char *text)
     return s_current && s_current->SendChat(NF_CHAT_GROUP, 0, text);
 }
 
+const char *NETFunc::Transport::GetName() const
+{
+    switch (m_kind) {
+    case IPX: return "IPX";
+    case Internet: return "Internet";
+    case Modem: return "Modem";
+    default: return "Null modem";
+    }
+}
+
 const char *NETFunc::Transport::GetFileName() const
 {
     switch (m_kind) {
@@ -768,6 +778,11 @@ void NETFunc::Take(const NetFrame &f)
         Forget_Secret();
         m_loginStep = Login_Step::None;
         m_status = NF_STATUS_SERVER_CHOSEN;
+        {
+            BodyReader r(f.body, f.size);
+            if (!r.U32(m_loginWait))
+                m_loginWait = 0;
+        }
         break;
     case NF_MSG_LOGGED_IN:
         if (!On_Logged_In(f))
@@ -1310,6 +1325,7 @@ int NETFunc::Send_Hello_Now()
     BodyWriter w(hello);
     w.String(m_user.c_str());
     w.U8(m_ticket ? 1 : 0);
+    w.U8(NF_HELLO_READS_BATCHES);
     if (!Request(NF_MSG_LOGIN_HELLO, &hello)) {
         Forget_Secret();
         m_loginStep = Login_Step::None;

@@ -312,6 +312,8 @@ public:
             m_key.buf[0] = static_cast<uint8_t>(kind);
         }
         TransportKind GetKind() const { return m_kind; }
+        // What the player knows the connection by ("Internet").
+        const char *GetName() const;
         const char *GetFileName() const;
 
     private:
@@ -447,6 +449,10 @@ public:
     // True once, after the server said that a login elsewhere to this
     // account took over from this connection (which then ends).
     bool TakeTakenOver();
+    // The seconds the server said the last refused login must wait, its
+    // account or address being slowed by failed logins; 0 when it said
+    // none (a wrong name or password, or an older server).
+    uint32_t LoginWaitSeconds() const { return m_loginWait; }
     // True once, after the connection of a logged-in player ended without
     // his asking (the server stopped, or the line went).
     bool TakeConnectionEnded();
@@ -631,6 +637,7 @@ private:
     Session m_session;
     bool m_inGame = false;
     bool m_takenOver = false;
+    uint32_t m_loginWait = 0;
     bool m_connectionEnded = false;
     bool m_gotGameSetup = false;
     GameSetup m_gameSetup;

@@ -71,10 +71,11 @@ constexpr uint8_t NF_LOBBY_CODE_TAG = 0x73;
 // Our own codes, in high bytes no Part uses. The list codes come in threes:
 // clear, store, remove.
 enum : uint16_t {
-    NF_MSG_LOGIN_HELLO = 0x206E,       // c->s: user name\0, then 1 when the secret is a one-time ticket
+    NF_MSG_LOGIN_HELLO = 0x206E,       // c->s: user name\0, then 1 when the secret is a one-time ticket [, u8 features]
     NF_MSG_LOGIN_CHALLENGE = 0x216E,   // s->c: salt[16], u32 iterations, nonce[16] [, new salt[16], u32 new iterations]
     NF_MSG_LOGIN_PROOF = 0x226E,       // c->s: proof[32] [, the new stored key masked[32], when offered]
-    NF_MSG_LOGIN_FAILED = 0x236E,      // s->c: nothing (the same for every reason)
+    NF_MSG_LOGIN_FAILED = 0x236E,      // s->c: nothing, or u32 seconds when the try came while its account or
+                                       // address is slowed by failed logins (a client that knows no more reads nothing)
     NF_MSG_SERVERS_CLEAR = 0x246E,
     NF_MSG_SERVERS_STORE = 0x256E,
     NF_MSG_SERVERS_REMOVE = 0x266E,

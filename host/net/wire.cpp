@@ -104,6 +104,47 @@ int Frame_Build(const NetFrame &frame, uint8_t *out)
     return pos + frame.size;
 }
 
+bool Batch_Append(std::vector<uint8_t> &batch, const uint8_t *frame, int size)
+{
+    if (size < NF_FRAME_HEADER || size > NF_FRAME_MAX)
+        return false;
+    const size_t start = batch.empty() ? 1 : batch.size();
+    if (start + 1 + static_cast<size_t>(size) > static_cast<size_t>(NF_BATCH_MAX))
+        return false;
+    if (batch.empty())
+        batch.push_back(NF_FRAME_BATCH);
+    batch.push_back(static_cast<uint8_t>(size));
+    batch.insert(batch.end(), frame, frame + size);
+    return true;
+}
+
+bool Frames_Parse(const uint8_t *bytes, size_t length, std::vector<NetFrame> &out, const char **why)
+{
+    NetFrame f;
+    if (!bytes || length < 1 || bytes[0] != NF_FRAME_BATCH) {
+        if (!Frame_Parse(bytes, length, f, why))
+            return false;
+        out.push_back(f);
+        return true;
+    }
+    if (length > static_cast<size_t>(NF_BATCH_MAX))
+        return Fail(why, "batch longer than its limit");
+    if (length == 1)
+        return Fail(why, "empty batch");
+    const size_t before = out.size();
+    for (size_t pos = 1; pos < length;) {
+        const size_t size = bytes[pos];
+        const bool parsed = pos + 1 + size <= length && Frame_Parse(bytes + pos + 1, size, f, why);
+        if (!parsed || f.kind != NF_FRAME_LOBBY) {
+            out.resize(before);
+            return Fail(why, parsed ? "a batch holds lobby frames only" : "malformed frame in a batch");
+        }
+        out.push_back(f);
+        pos += 1 + size;
+    }
+    return true;
+}
+
 NetFrame Frame_Lobby(uint16_t code, uint16_t target)
 {
     NetFrame f;
@@ -312,6 +353,26 @@ bool Text_Chat_Printable(const char *text)
             return false;
         p += length;
     }
+    return true;
+}
+
+bool Text_Blank(const char *text)
+{
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(text ? text : "");
+    for (; *p; ++p) {
+        if (*p == 0xC2 && p[1] == 0xA0)
+            ++p;
+        else if (*p != ' ' && *p != 0xA0)
+            return false;
+    }
+    return true;
+}
+
+bool Text_Password_Typeable(const char *text)
+{
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text ? text : ""); *p; ++p)
+        if (*p < 0x20 || *p == 0x7F)
+            return false;
     return true;
 }
 

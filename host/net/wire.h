@@ -5,17 +5,19 @@
 //   bytes 3-4 target id (0: the server, or everybody the sender reaches)
 // then, for a lobby frame, the 16-bit code and at most 248 body bytes; for a
 // game frame, the game packet (at most 244 bytes, its own bytes 0-1 hold the
-// sender again). Multi-byte fields are little-endian and read one by one
+// sender again). The server may gather the lobby frames of one round for a
+// client that reads them into one batch (below). Multi-byte fields are little-endian and read one by one
 // against the frame's length. Pure functions: any thread.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/net/netfunc_codes.h"
 
-enum : uint8_t { NF_FRAME_LOBBY = 1, NF_FRAME_GAME = 2 };
+enum : uint8_t { NF_FRAME_LOBBY = 1, NF_FRAME_GAME = 2, NF_FRAME_BATCH = 3 };
 
 // ENet channels: lobby traffic and reliable game packets on 0; unreliable
 // game packets go unsequenced on 1.
@@ -52,6 +54,29 @@ int Frame_Build(const NetFrame &frame, uint8_t *out);
 // True for the codes of lobby frames this library knows: its own 'n' codes,
 // the player record and every lobby code ('s', relayed as it is).
 bool Frame_Code_Known(uint16_t code);
+
+// A batch: the lobby frames the server has for one client in one datagram,
+// so that a crowd's lists and announcements cost a datagram for some twenty
+// records rather than one each:
+//   byte 0   NF_FRAME_BATCH
+//   then one frame after another, each a one-byte length (5 to 255) and
+//   the lobby frame as Frame_Build writes it.
+// At most NF_BATCH_MAX bytes: one ENet datagram on its default MTU, which
+// ENet sends whole rather than in fragments. Only the server sends them,
+// and only to a client whose hello said it reads them (older clients get
+// one frame a datagram).
+constexpr int NF_BATCH_MAX = 1200;
+// The hello's feature byte, after the ticket byte (an older server reads no
+// further): bit set when the client reads batches.
+constexpr uint8_t NF_HELLO_READS_BATCHES = 1;
+
+// Appends a built frame (size bytes) to a batch, starting it when empty;
+// false, leaving the batch as it was, when it would not fit.
+bool Batch_Append(std::vector<uint8_t> &batch, const uint8_t *frame, int size);
+// Reads a datagram from the server: one frame, or a batch of lobby frames,
+// appended to out in order. False (with a reason for the log, and nothing
+// appended) when the frame or any part of the batch is malformed.
+bool Frames_Parse(const uint8_t *bytes, size_t length, std::vector<NetFrame> &out, const char **why);
 
 // Reads fields of a body one after the other; the first field that would
 // pass the end (or a string without its terminator inside the body, or one
@@ -120,6 +145,13 @@ std::string Text_Escaped(const char *text);
 // (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069), which
 // would turn the rest of the line, and the player's name before it.
 bool Text_Chat_Printable(const char *text);
+// True when a text shows nothing: empty, or only spaces (U+0020 and the
+// no-break space U+00A0, in UTF-8 or in Latin-1), which a line, a game's
+// name or a chat line must not be.
+bool Text_Blank(const char *text);
+// A game password travels as the player typed it (Latin-1 bytes): true
+// when it holds no control byte (below 0x20, or DEL).
+bool Text_Password_Typeable(const char *text);
 // A Latin-1 text in UTF-8.
 std::string Text_Utf8_Of_Latin1(const char *text);
 // A UTF-8 text in Latin-1 for the screen: characters beyond Latin-1 and

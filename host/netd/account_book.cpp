@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "host/mt7_log.h"
+
 bool Account_Book::File_Stamp::operator==(const File_Stamp &o) const
 {
     return present == o.present && device == o.device && inode == o.inode && size == o.size &&
@@ -53,13 +55,35 @@ void Account_Book::Refresh()
     Index();
 }
 
-bool Account_Book::Write()
+bool Account_Book::Change(const std::function<bool(std::vector<NetAccount> &)> &change)
 {
-    if (Path.empty())
-        return true;
-    bool ok = Accounts_Save(Path.c_str(), Entries);
-    Stamp = Stamp_Now();
-    return ok;
+    if (Path.empty()) {
+        const bool changed = change(Entries);
+        Index();
+        return changed;
+    }
+    Accounts_Lock lock(Path.c_str());
+    std::string cause = lock.Cause();
+    std::vector<NetAccount> now;
+    if (lock.Held()) {
+        const File_Stamp read = Stamp_Now();   // no writer that locks changes the file until the lock goes
+        if (Accounts_Read(Path.c_str(), now, cause)) {
+            // The book holds what the file holds, changed or not.
+            Entries = now;
+            Stamp = read;
+            Index();
+            if (!change(now))
+                return false;
+            if (Accounts_Save(Path.c_str(), now, &cause)) {
+                Entries.swap(now);
+                Stamp = Stamp_Now();
+                Index();
+                return true;
+            }
+        }
+    }
+    mt7_log(MT7_LOG_ERROR, "mt7netd: an account change not written: %s", cause.c_str());
+    return false;
 }
 
 void Account_Book::Index()
@@ -85,25 +109,35 @@ bool Account_Book::Find(const std::string &user, bool ticket, NetAccount &out)
 
 bool Account_Book::Put(const NetAccount &entry)
 {
-    Refresh();
-    auto it = Passwords.find(entry.user);
-    if (!entry.ticket && it != Passwords.end()) {
-        Entries[it->second] = entry;
-    } else {
-        Entries.push_back(entry);
-        (entry.ticket ? Tickets : Passwords).emplace(entry.user, Entries.size() - 1);
-    }
-    return Write();
+    return Change([&](std::vector<NetAccount> &entries) {
+        Accounts_Put(entries, entry);
+        return true;
+    });
+}
+
+bool Account_Book::Replace(const NetAccount &was, const NetAccount &entry)
+{
+    return Change([&](std::vector<NetAccount> &entries) {
+        for (NetAccount &a : entries)
+            if (!a.ticket && a.user == was.user && a.iterations == was.iterations &&
+                memcmp(a.salt, was.salt, NF_SALT_BYTES) == 0 &&
+                memcmp(a.storedKey, was.storedKey, NF_KEY_HASH_BYTES) == 0) {
+                a = entry;
+                return true;
+            }
+        return false;
+    });
 }
 
 bool Account_Book::Remove_Ticket(const NetAccount &ticket)
 {
-    Refresh();
-    for (auto it = Entries.begin(); it != Entries.end(); ++it)
-        if (it->ticket && it->user == ticket.user && memcmp(it->storedKey, ticket.storedKey, NF_KEY_HASH_BYTES) == 0) {
-            Entries.erase(it);
-            Index();
-            return Write();
-        }
-    return false;
+    return Change([&](std::vector<NetAccount> &entries) {
+        for (auto it = entries.begin(); it != entries.end(); ++it)
+            if (it->ticket && it->user == ticket.user &&
+                memcmp(it->storedKey, ticket.storedKey, NF_KEY_HASH_BYTES) == 0) {
+                entries.erase(it);
+                return true;
+            }
+        return false;
+    });
 }

@@ -85,11 +85,17 @@ int Add_User(const Options &o)
         return 1;
     }
     line[strcspn(line, "\r\n")] = '\0';
+    const bool named = Account_Name_Valid(o.addUser.c_str()) && line[0] != '\0';
     NetAccount a;
-    bool ok = line[0] != '\0' && Account_Make(o.addUser.c_str(), line, static_cast<uint32_t>(o.iterations), false, a);
+    bool made = named && Account_Make(o.addUser.c_str(), line, static_cast<uint32_t>(o.iterations), false, a);
     memset(line, 0, sizeof line);
-    if (!ok || !Accounts_Store(o.accounts.c_str(), a)) {
+    if (!named) {
         fprintf(stderr, "mt7netd: account not added (a name of letters, digits, '_', '-', '.' and a password)\n");
+        return 1;
+    }
+    std::string cause = "the system gave no random bytes";
+    if (!made || !Accounts_Store(o.accounts.c_str(), a, &cause)) {
+        fprintf(stderr, "mt7netd: account not added: %s\n", cause.c_str());
         return 1;
     }
     printf("added %s\n", o.addUser.c_str());
@@ -108,9 +114,17 @@ int Write_Launch_File(const Options &o)
         return 1;
     l.ticket = Hex_Encode(raw, sizeof raw);
     NetAccount ticket;
-    if (o.port == 0 || !Account_Make(o.user.c_str(), l.ticket.c_str(), static_cast<uint32_t>(o.iterations), true, ticket) ||
-        !Accounts_Store(o.accounts.c_str(), ticket) || !Launch_Write(o.launchFile.c_str(), l)) {
-        fprintf(stderr, "mt7netd: launch file not written\n");
+    if (o.port == 0 || !Account_Make(o.user.c_str(), l.ticket.c_str(), static_cast<uint32_t>(o.iterations), true, ticket)) {
+        fprintf(stderr, "mt7netd: launch file not written (a user name of letters, digits, '_', '-', '.' and a port)\n");
+        return 1;
+    }
+    std::string cause;
+    if (!Accounts_Store(o.accounts.c_str(), ticket, &cause)) {
+        fprintf(stderr, "mt7netd: launch file not written: %s\n", cause.c_str());
+        return 1;
+    }
+    if (!Launch_Write(o.launchFile.c_str(), l)) {
+        fprintf(stderr, "mt7netd: launch file not written: cannot write %s\n", o.launchFile.c_str());
         return 1;
     }
     printf("wrote %s\n", o.launchFile.c_str());

@@ -31,12 +31,19 @@ constexpr size_t LOG_BUDGETS_MAX = 4096;
 // often the server looks.
 constexpr size_t TRIM_FREE_BYTES = 1 << 20;
 constexpr int64_t TRIM_CHECK_MS = 1000;
+constexpr int64_t TRIM_QUIET_MS = 300;
 // The socket's buffers (the system may give less): a crowd arriving at once
 // sends its connections, acknowledgements and logins in one burst, and what
 // the buffer cannot hold is lost and sent again only after a second or more.
 constexpr int SOCKET_BUFFER_BYTES = 4 << 20;
 constexpr int LONG_BURST = 100;           // frames over the rate
 constexpr int64_t QUIT_GRACE_MS = 10000;   // a quitter's own goodbye, on a bad line too
+// A line that brought nothing for this long before it ended timed out;
+// ENet gives a peer up only after NF_PEER_TIMEOUT_MIN_MS, and a live one
+// is heard from (pings, acknowledgements) every second or so.
+constexpr uint32_t TIMED_OUT_SILENCE_MS = 5000;
+// Entries an unknown name's challenge looks through for one of its kind.
+constexpr size_t POSE_PROBES = 64;
 
 int64_t Now_Ms()
 {
@@ -123,6 +130,8 @@ void NetServer::Run()
 // without a word would look alive to its player until his line timed out.
 void NetServer::Say_Goodbye()
 {
+    if (!Clients.empty())
+        mt7_log(MT7_LOG_INFO, "mt7netd: stopping: every connection (%zu) is closed", Clients.size());
     for (auto &e : Clients)
         if (e.second.peer)
             enet_peer_disconnect_now(e.second.peer, 0);
@@ -153,7 +162,10 @@ void NetServer::Step(int timeoutMs)
     if (Now_Ms() - LastLatencyMs >= LATENCY_PERIOD_MS) {
         LastLatencyMs = Now_Ms();
         Send_Latencies();
+        Note_Lines_Heard();
     }
+    Announce_Arrivals();
+    Flush_Batches();
     enet_host_flush(Host);
 }
 
@@ -170,8 +182,7 @@ void NetServer::Handle_Connect(_ENetPeer *peer)
     c.peer = peer;
     const uint32_t address = peer->address.host;
     auto fromAddress = AddressClients.find(address);
-    if (static_cast<int>(Clients.size()) < Config.maxClients && fromAddress != AddressClients.end() &&
-        fromAddress->second >= Config.maxClientsPerAddress) {
+    if (fromAddress != AddressClients.end() && fromAddress->second >= Config.maxClientsPerAddress) {
         // One address does not fill the server for everybody else.
         Log_From(address, MT7_LOG_INFO, "mt7netd: %s has %d connections already; a newcomer from it is refused",
                  Address_Of(c).c_str(), Config.maxClientsPerAddress);
@@ -179,7 +190,7 @@ void NetServer::Handle_Connect(_ENetPeer *peer)
         enet_peer_disconnect_later(peer, 0);
         return;
     }
-    if (static_cast<int>(Clients.size()) >= Config.maxClients) {
+    if (static_cast<int>(Clients.size()) >= Config.maxClients && !Make_Room(c)) {
         // Told at once, with what a status would tell, then let go: one
         // line in the log for a run of refusals.
         if (!FullLogged)
@@ -194,7 +205,7 @@ void NetServer::Handle_Connect(_ENetPeer *peer)
     // A connection has no player id until it logs in: the server list's
     // status queries take none, so players' ids follow the order in which
     // they logged in (a game places each player by his id).
-    c.connectedAt = c.tokensAt = Now();
+    c.connectedAt = c.tokensAt = c.heardAt = Now();
     c.chatTokens = Config.chatBurst;
     c.requestTokens = Config.requestBurst;
     c.counted = true;
@@ -203,9 +214,32 @@ void NetServer::Handle_Connect(_ENetPeer *peer)
     Connections.store(static_cast<int>(Clients.size()));
 }
 
+// A full server lets the connection that has not logged in and has been
+// quiet longest give way to a newcomer: connections that never log in
+// cannot keep players out, and a player who is logging in is heard from.
+bool NetServer::Make_Room(const Client &newcomer)
+{
+    auto idlest = Clients.end();
+    for (auto it = Clients.begin(); it != Clients.end(); ++it)
+        if (it->second.state != Login::In && (idlest == Clients.end() || it->second.heardAt < idlest->second.heardAt))
+            idlest = it;
+    if (idlest == Clients.end())
+        return false;
+    Client &c = idlest->second;
+    Log_From(c.peer->address.host, MT7_LOG_INFO,
+             "mt7netd: the server is full; a connection from %s that had not logged in gave way to one from %s",
+             Address_Of(c).c_str(), Address_Of(newcomer).c_str());
+    enet_peer_disconnect_now(c.peer, 0);
+    Erase_Client(idlest);
+    return true;
+}
+
 // Every connection the server forgets goes through here.
 void NetServer::Erase_Client(std::map<_ENetPeer *, Client>::iterator it)
 {
+    auto id = Ids.find(it->second.id);
+    if (id != Ids.end() && id->second == it->first)
+        Ids.erase(id);
     Uncount(it->second);
     Clients.erase(it);
     Connections.store(static_cast<int>(Clients.size()));
@@ -270,13 +304,17 @@ void NetServer::Log_From(uint32_t address, int level, const char *format, ...)
 }
 
 // What a flood or a busy spell made the allocator hold goes back to the
-// system once the queues have drained: looked at when a round finds
-// nothing to do, at most once a second.
+// system once the queues have drained: looked at when rounds have found
+// nothing to do for a while, at most once a second. A crowd coming in
+// keeps the server busy, and memory given back then would only be taken
+// again at once (page by page, at a cost the crowd's logins wait for).
 void NetServer::Trim_When_Drained(bool idle)
 {
-    if (!idle)
-        return;
     const int64_t now = Now_Ms();
+    if (!idle)
+        LastEventMs = now;
+    if (!idle || now - LastEventMs < TRIM_QUIET_MS)
+        return;
     if (!TrimPending && now - LastTrimCheck < TRIM_CHECK_MS)
         return;
     LastTrimCheck = now;
@@ -327,7 +365,10 @@ void NetServer::Let_Go_Of_Quitters()
 
 // Token buckets: chat lines from the chat bucket, every other lobby frame
 // from the request bucket. Frames over the rate are dropped without a word
-// (one log line a burst); a connection that keeps on is closed.
+// (one log line a burst); a connection that keeps on is closed. A burst
+// ends only once the bucket has filled up again (its sender has kept within
+// the rate for a whole burst's time): the token that comes back now and
+// then during a flood lets one frame through but forgives nothing.
 bool NetServer::Within_Rate(Client &c, const NetFrame &f, bool parsed)
 {
     const int64_t now = Now();
@@ -335,11 +376,12 @@ bool NetServer::Within_Rate(Client &c, const NetFrame &f, bool parsed)
     c.tokensAt = now;
     c.chatTokens = std::min<double>(Config.chatBurst, c.chatTokens + elapsed * Config.chatPerSecond);
     c.requestTokens = std::min<double>(Config.requestBurst, c.requestTokens + elapsed * Config.requestsPerSecond);
-    double &tokens = parsed && f.code == NF_MSG_CHAT ? c.chatTokens : c.requestTokens;
+    const bool chat = parsed && f.code == NF_MSG_CHAT;
+    double &tokens = chat ? c.chatTokens : c.requestTokens;
     if (tokens >= 1.0) {
-        tokens -= 1.0;
-        if (c.overLimit > 0)
+        if (c.overLimit > 0 && tokens >= (chat ? Config.chatBurst : Config.requestBurst))
             End_Burst(c);
+        tokens -= 1.0;
         return true;
     }
     Limited.fetch_add(1);
@@ -368,6 +410,8 @@ void NetServer::Close(Client &c, const char *why, bool afterQueued)
         return;
     Log_From(c.peer ? c.peer->address.host : 0, MT7_LOG_INFO, "mt7netd: closed the connection of player %u (%s): %s",
              c.id, Address_Of(c).c_str(), why);
+    if (afterQueued)
+        Flush_Batch(c);
     c.closing = true;
     Uncount(c);
     if (c.peer && afterQueued)
@@ -385,13 +429,45 @@ std::string NetServer::Address_Of(const Client &c)
     return text;
 }
 
+// When each connection's line last brought anything (its acknowledgements
+// and pings too): ENet forgets it by the time it reports the end.
+void NetServer::Note_Lines_Heard()
+{
+    for (auto &e : Clients)
+        if (e.second.peer && e.second.peer->lastReceiveTime != 0)
+            e.second.lineHeardAt = e.second.peer->lastReceiveTime;
+}
+
 void NetServer::Handle_Disconnect(_ENetPeer *peer)
 {
     auto it = Clients.find(peer);
     if (it == Clients.end())
         return;
+    Log_Departure(it->second);
     Leave_Session(it->second, false);
     Erase_Client(it);
+}
+
+// A line silent for a while before its end timed out (ENet waits far longer
+// before it gives a peer up); one heard from lately was hung up. A
+// connection the server closed itself was logged then.
+void NetServer::Log_Departure(const Client &c)
+{
+    if (c.closing || !c.peer)
+        return;
+    const uint32_t silentMs = c.lineHeardAt ? Host->serviceTime - c.lineHeardAt : 0;
+    const bool timedOut = silentMs >= TIMED_OUT_SILENCE_MS;
+    if (c.state == Login::In && timedOut)
+        Log_From(c.peer->address.host, MT7_LOG_INFO,
+                 "mt7netd: player %u (%s, %s) left: his connection timed out (nothing heard for %u s)", c.id,
+                 c.user.c_str(), Address_Of(c).c_str(), silentMs / 1000);
+    else if (c.state == Login::In)
+        Log_From(c.peer->address.host, MT7_LOG_INFO, "mt7netd: player %u (%s, %s) left: he hung up", c.id,
+                 c.user.c_str(), Address_Of(c).c_str());
+    else if (timedOut)
+        Log_From(c.peer->address.host, MT7_LOG_INFO,
+                 "mt7netd: a connection from %s that had not logged in timed out (nothing heard for %u s)",
+                 Address_Of(c).c_str(), silentMs / 1000);
 }
 
 bool NetServer::Drop(const Client &c, const char *why, uint16_t code)
@@ -408,6 +484,7 @@ void NetServer::Handle_Receive(_ENetPeer *peer, const uint8_t *bytes, size_t len
     if (it == Clients.end() || it->second.closing)
         return;
     Client &c = it->second;
+    c.heardAt = Now();
     NetFrame f;
     const char *why = "";
     const bool parsed = Frame_Parse(bytes, length, f, &why);
@@ -442,8 +519,11 @@ void NetServer::Handle_Receive(_ENetPeer *peer, const uint8_t *bytes, size_t len
 void NetServer::Forget(std::map<_ENetPeer *, Client>::iterator it)
 {
     const Client &c = it->second;
-    if (c.quit && !c.closing && c.peer)
+    if (c.quit && !c.closing && c.peer) {
+        Log_From(c.peer->address.host, MT7_LOG_INFO, "mt7netd: player %u (%s, %s) left: he quit", c.id,
+                 c.user.c_str(), Address_Of(c).c_str());
         Quitters.push_back({c.peer, c.peer->connectID, Now() + QUIT_GRACE_MS});
+    }
     Leave_Session(it->second, false);
     Erase_Client(it);
 }
@@ -464,6 +544,11 @@ void NetServer::Handle_Lobby(Client &c, const NetFrame &f)
             Drop(c, "not logged in", f.code);
         return;
     }
+    // What a request makes the server send comes after the records of
+    // everybody who entered before it (a chat line names its sender by his
+    // record); a crowd entering the lobby stays gathered.
+    if (f.code != NF_MSG_JOIN_LOBBY)
+        Announce_Arrivals();
     if ((f.code & 0xFF) == NF_LOBBY_CODE_TAG || f.code == NF_MSG_DISCONNECTED) {
         On_Relay(c, f);
         return;
@@ -537,24 +622,18 @@ void NetServer::On_Hello(Client &c, const NetFrame &f)
     }
     c.user = user;
     c.ticket = ticket != 0;
-    if (Login_Blocked(c)) {
+    uint8_t features = 0;
+    c.readsBatches = r.U8(features) && (features & NF_HELLO_READS_BATCHES) != 0;
+    if (const int64_t wait = Login_Blocked(c)) {
         // Refused before any challenge: a guess costs the server nothing.
-        Send_Code(c, NF_MSG_LOGIN_FAILED);
+        Send_Login_Failed(c, wait);
         if (++c.failures >= Config.loginAttempts)
             enet_peer_disconnect_later(c.peer, 0);
         return;
     }
     c.known = Accounts.Find(c.user, c.ticket, c.account);
-    if (!c.known) {
-        // An unknown user gets a challenge like a known one's, so that the
-        // answer does not tell which names exist.
-        c.account = NetAccount{};
-        c.account.user = c.user;
-        c.account.iterations = Config.iterations;
-        uint8_t digest[NF_KEY_HASH_BYTES];
-        Account_Proof(user, "", Secret, 1, Secret, digest);
-        memcpy(c.account.salt, digest, NF_SALT_BYTES);
-    }
+    if (!c.known)
+        Pose_As_Known(c);
     if (!Account_Random(c.nonce, sizeof c.nonce))
         return;
     NetFrame out = Frame_Lobby(NF_MSG_LOGIN_CHALLENGE);
@@ -565,7 +644,7 @@ void NetServer::On_Hello(Client &c, const NetFrame &f)
     // An entry older than the server's count is offered an upgrade: a
     // fresh salt and the count, after the challenge (a client that does not
     // know them reads no further).
-    c.upgrade = c.known && !c.ticket && c.account.iterations < Config.iterations &&
+    c.upgrade = !c.ticket && c.account.iterations < Config.iterations &&
                 Account_Random(c.upgradeSalt, sizeof c.upgradeSalt);
     if (c.upgrade) {
         w.Raw(c.upgradeSalt, NF_SALT_BYTES);
@@ -575,13 +654,42 @@ void NetServer::On_Hello(Client &c, const NetFrame &f)
     c.state = Login::Challenged;
 }
 
+// An unknown user gets the challenge a known one would, so that no answer
+// tells which names exist: a salt of his own and the count of an entry of
+// the book that his name picks (the same each time), and so the upgrade
+// offer that entry would get. His proof never holds.
+void NetServer::Pose_As_Known(Client &c)
+{
+    c.account = NetAccount{};
+    c.account.user = c.user;
+    c.account.iterations = Config.iterations;
+    uint8_t digest[NF_KEY_HASH_BYTES];
+    Account_Proof(c.user.c_str(), "", Secret, 1, Secret, digest);
+    memcpy(c.account.salt, digest, NF_SALT_BYTES);
+    const size_t entries = Accounts.Size();
+    if (entries == 0)
+        return;
+    uint64_t pick = 0;
+    memcpy(&pick, digest + NF_SALT_BYTES, sizeof pick);
+    // The first entry of his kind (password or ticket) from the one picked.
+    const size_t probes = std::min(entries, POSE_PROBES);
+    for (size_t k = 0; k < probes; ++k) {
+        const NetAccount &a = Accounts.Entry((pick + k) % entries);
+        if (a.ticket == c.ticket) {
+            c.account.iterations = a.iterations;
+            return;
+        }
+    }
+}
+
 void NetServer::On_Proof(Client &c, const NetFrame &f)
 {
     uint8_t proof[NF_KEY_HASH_BYTES], clientKey[NF_KEY_HASH_BYTES] = {}, masked[NF_KEY_HASH_BYTES];
     BodyReader r(f.body, f.size);
     // The wait is checked again now: a challenge taken before the failures
     // of other connections (or before this one's wait began) proves nothing.
-    const bool blocked = Login_Blocked(c);
+    const int64_t wait = Login_Blocked(c);
+    const bool blocked = wait > 0;
     bool good = !blocked && r.Raw(proof, sizeof proof);
     if (good)
         Checked.fetch_add(1);
@@ -590,7 +698,7 @@ void NetServer::On_Proof(Client &c, const NetFrame &f)
         if (!blocked)
             Count_Failure(c);
         c.state = Login::Hello;
-        Send_Code(c, NF_MSG_LOGIN_FAILED);
+        Send_Login_Failed(c, wait);
         if (++c.failures >= Config.loginAttempts)
             enet_peer_disconnect_later(c.peer, 0);
         return;
@@ -619,6 +727,7 @@ void NetServer::On_Proof(Client &c, const NetFrame &f)
     for (int tries = 0; tries < 65535 && (NextId == 0 || NextId == NF_LOBBY_MESSAGE_ID || Find_Client(NextId)); ++tries)
         ++NextId;
     c.id = NextId++;
+    Ids[c.id] = c.peer;
     Log_From(c.peer->address.host, MT7_LOG_INFO, "mt7netd: %s logged in as player %u", c.user.c_str(), c.id);
     NetFrame out = Frame_Lobby(NF_MSG_LOGGED_IN);
     BodyWriter w(out);
@@ -654,19 +763,30 @@ std::string NetServer::Pair_Of(const Client &c)
 
 // A try waits for its pair's count, and, unless the pair has logged in
 // before, for its address's and its account's.
-bool NetServer::Login_Blocked(const Client &c)
+int64_t NetServer::Login_Blocked(const Client &c)
 {
     const int64_t now = Now();
     const auto waits = [now](const std::unordered_map<std::string, Guesses> &table, const std::string &key) {
         auto it = table.find(key);
-        return it != table.end() && now < it->second.blockedUntil;
+        return it != table.end() && now < it->second.blockedUntil ? it->second.blockedUntil - now : int64_t(0);
     };
     const std::string pair = Pair_Of(c);
-    if (waits(PairGuesses, pair))
-        return true;
-    if (KnownPairs.count(pair))
-        return false;
-    return waits(AddressGuesses, Address_Of(c)) || waits(AccountGuesses, c.user);
+    const int64_t own = waits(PairGuesses, pair);
+    if (own > 0 || KnownPairs.count(pair))
+        return own;
+    return std::max(waits(AddressGuesses, Address_Of(c)), waits(AccountGuesses, c.user));
+}
+
+// A slowed try hears how long to wait (whole seconds, rounded up), so that
+// a right password is not taken for a wrong one.
+void NetServer::Send_Login_Failed(Client &c, int64_t waitMs)
+{
+    NetFrame out = Frame_Lobby(NF_MSG_LOGIN_FAILED);
+    if (waitMs > 0) {
+        BodyWriter w(out);
+        w.U32(static_cast<uint32_t>((waitMs + 999) / 1000));
+    }
+    Send(c, out);
 }
 
 // Each failure past a count's free tries makes the next try wait twice as
@@ -740,7 +860,7 @@ void NetServer::Upgrade_Account(const Client &c, const uint8_t *clientKey, const
     memcpy(a.salt, c.upgradeSalt, NF_SALT_BYTES);
     a.iterations = Config.iterations;
     Account_Upgrade_Key(clientKey, c.nonce, masked, a.storedKey);
-    if (Accounts.Put(a))
+    if (Accounts.Replace(c.account, a))
         mt7_log(MT7_LOG_INFO, "mt7netd: the entry of %s now takes %u rounds (it took %u)", c.user.c_str(),
                 a.iterations, c.account.iterations);
 }
@@ -800,7 +920,9 @@ void NetServer::Enter_Session(Client &c, uint32_t session)
         for (const auto &g : Games)
             Send_Session_Record(c, NF_MSG_GAMES_STORE, g.first);
     }
-    Announce_Player(c, session);
+    // The others hear of him with the round's other newcomers; his own list
+    // holds everybody in the session now, himself included.
+    Arrivals.push_back({c.id, session});
     Send_Player_List(c, session);
     NetFrame entered = Frame_Lobby(session == NF_LOBBY_SESSION ? NF_MSG_LOBBY_ENTERED : NF_MSG_GAME_ENTERED);
     BodyWriter w(entered);
@@ -866,6 +988,18 @@ void NetServer::On_Create_Game(Client &c, const NetFrame &f)
         Send(c, refused);
         return;
     }
+    // A name to tell the game by in the list, and a password one can type.
+    const char *wrong = Text_Blank(name)               ? "a blank game name"
+                        : Game_Named(name)             ? "a game name that another game has"
+                        : !Text_Password_Typeable(password) ? "control characters in a game password"
+                                                            : nullptr;
+    if (wrong) {
+        Drop(c, wrong, f.code);
+        NetFrame refused = Frame_Lobby(NF_MSG_JOIN_RESULT);
+        BodyWriter(refused).U8(NF_REFUSED);
+        Send(c, refused);
+        return;
+    }
     Game g;
     g.id = NextGame++;
     g.name = name;
@@ -880,6 +1014,14 @@ void NetServer::On_Create_Game(Client &c, const NetFrame &f)
     BodyWriter(result).U8(NF_OK);
     Send(c, result);
     Enter_Session(c, g.id);
+}
+
+bool NetServer::Game_Named(const char *name) const
+{
+    for (const auto &e : Games)
+        if (e.second.name == name)
+            return true;
+    return false;
 }
 
 void NetServer::On_Join_Game(Client &c, const NetFrame &f)
@@ -1131,6 +1273,11 @@ void NetServer::On_Chat(Client &c, const NetFrame &f)
         Refuse(c, f.code);
         return;
     }
+    if (Text_Blank(text)) {
+        Drop(c, "an empty or blank chat line", f.code);
+        Refuse(c, f.code);
+        return;
+    }
     NetFrame out = Frame_Lobby(NF_MSG_CHAT);
     out.sender = c.id;
     BodyWriter w(out);
@@ -1356,7 +1503,7 @@ void NetServer::Send_Session_Record(Client &to, uint16_t code, uint32_t session)
     Send(to, out);
 }
 
-void NetServer::Send_Player_Record(Client &to, uint16_t code, const Client &p, uint32_t listSession)
+NetFrame NetServer::Player_Record(uint16_t code, const Client &p, uint32_t listSession)
 {
     NetFrame out = Frame_Lobby(code);
     const Game *g = Find_Game(p.session);
@@ -1394,7 +1541,12 @@ void NetServer::Send_Player_Record(Client &to, uint16_t code, const Client &p, u
     w.U8(static_cast<uint8_t>(p.blob.size()));
     if (!p.blob.empty())
         w.Raw(p.blob.data(), static_cast<int>(p.blob.size()));
-    Send(to, out);
+    return out;
+}
+
+void NetServer::Send_Player_Record(Client &to, uint16_t code, const Client &p, uint32_t listSession)
+{
+    Send(to, Player_Record(code, p, listSession));
 }
 
 void NetServer::Send_Player_List(Client &to, uint32_t session)
@@ -1415,6 +1567,49 @@ void NetServer::Announce_Player(const Client &player, uint32_t session)
     for (auto &e : Clients)
         if ((e.second.follows == session || e.second.session == session) && e.second.state == Login::In)
             Send_Player_Record(e.second, NF_MSG_PLAYERS_STORE, player, session);
+}
+
+// The round's newcomers, session by session.
+void NetServer::Announce_Arrivals()
+{
+    std::vector<uint32_t> sessions;
+    for (const Arrival &a : Arrivals)
+        if (std::find(sessions.begin(), sessions.end(), a.session) == sessions.end())
+            sessions.push_back(a.session);
+    for (uint32_t session : sessions)
+        Announce_Session_Arrivals(session);
+    Arrivals.clear();
+}
+
+// Each newcomer still in the session is told, in one batch with the others,
+// to those who would hear Announce_Player. A newcomer of this round needs
+// only those who came after his own (latest) entry: his list held the rest.
+void NetServer::Announce_Session_Arrivals(uint32_t session)
+{
+    std::unordered_map<uint16_t, size_t> lastEntry;   // a newcomer's last place among the records
+    std::vector<NetFrame> records;
+    for (const Arrival &a : Arrivals) {
+        const Client *p = a.session == session ? Find_Client(a.id) : nullptr;
+        if (!p || p->session != session || p->state != Login::In || p->closing)
+            continue;   // gone again, and so told
+        auto at = lastEntry.find(a.id);
+        if (at != lastEntry.end())
+            records[at->second].size = -1;   // entered again: told at his later place
+        lastEntry[a.id] = records.size();
+        records.push_back(Player_Record(NF_MSG_PLAYERS_STORE, *p, session));
+    }
+    if (records.empty())
+        return;
+    for (auto &e : Clients) {
+        Client &to = e.second;
+        if ((to.follows != session && to.session != session) || to.state != Login::In)
+            continue;
+        auto own = lastEntry.find(to.id);
+        const size_t first = own != lastEntry.end() && to.session == session ? own->second + 1 : 0;
+        for (size_t i = first; i < records.size(); ++i)
+            if (records[i].size >= 0)
+                Send(to, records[i]);
+    }
 }
 
 void NetServer::Announce_Player_Gone(const Client &player, uint32_t session)
@@ -1467,14 +1662,46 @@ void NetServer::Send(Client &to, const NetFrame &f, bool reliable)
     int n = Frame_Build(f, bytes);
     if (n == 0 || !to.peer || to.closing)
         return;
+    if (!reliable || f.kind != NF_FRAME_LOBBY || !to.readsBatches || to.state != Login::In) {
+        Flush_Batch(to);
+        Send_Datagram(to, bytes, static_cast<size_t>(n), reliable);
+        return;
+    }
+    if (to.batch.capacity() < static_cast<size_t>(NF_BATCH_MAX))
+        to.batch.reserve(NF_BATCH_MAX);
+    if (Batch_Append(to.batch, bytes, n))
+        return;
+    Flush_Batch(to);
+    Batch_Append(to.batch, bytes, n);
+}
+
+// The batch's room stays with the client for his next one.
+void NetServer::Flush_Batch(Client &to)
+{
+    if (to.batch.empty())
+        return;
+    Send_Datagram(to, to.batch.data(), to.batch.size(), true);
+    to.batch.clear();
+}
+
+void NetServer::Flush_Batches()
+{
+    for (auto &e : Clients)
+        Flush_Batch(e.second);
+}
+
+void NetServer::Send_Datagram(Client &to, const uint8_t *bytes, size_t size, bool reliable)
+{
+    if (!to.peer || to.closing)
+        return;
     // A peer that does not take what it is sent would hold it all here.
     if (enet_list_size(&to.peer->outgoingCommands) + enet_list_size(&to.peer->sentReliableCommands) >=
         static_cast<size_t>(Config.peerQueueMax)) {
         Close(to, "too far behind");
         return;
     }
-    ENetPacket *p = enet_packet_create(bytes, static_cast<size_t>(n),
-                                       reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
+    ENetPacket *p =
+        enet_packet_create(bytes, size, reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
     if (p && enet_peer_send(to.peer, reliable ? NF_CHANNEL_RELIABLE : NF_CHANNEL_UNRELIABLE, p) != 0)
         enet_packet_destroy(p);
 }
@@ -1497,10 +1724,9 @@ NetServer::Client *NetServer::Find_Client(uint16_t id)
 {
     if (id == 0)
         return nullptr;   // connections that have not logged in
-    for (auto &e : Clients)
-        if (e.second.id == id)
-            return &e.second;
-    return nullptr;
+    auto peer = Ids.find(id);
+    auto it = peer == Ids.end() ? Clients.end() : Clients.find(peer->second);
+    return it == Clients.end() ? nullptr : &it->second;
 }
 
 NetServer::Game *NetServer::Find_Game(uint32_t id)

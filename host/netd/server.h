@@ -67,7 +67,8 @@ public:
         int logBurst = 20;
         // What one connection may send: chat lines and other lobby requests,
         // each a steady rate and a burst. Frames over it are dropped; a
-        // connection that sends floodDisconnect of them in one burst is closed.
+        // connection that sends floodDisconnect of them before its bucket
+        // has filled up again is closed.
         int chatPerSecond = 5, chatBurst = 50;
         int requestsPerSecond = 50, requestBurst = 200;
         int floodDisconnect = 500;
@@ -123,7 +124,11 @@ private:
         bool quit = false;                // said goodbye: forgotten before his connection has closed
         bool closing = false;             // being closed by the server: nothing more is sent or taken
         bool counted = false;             // in its address's count of connections
+        bool readsBatches = false;        // its hello said so: its lobby frames go out in batches
+        std::vector<uint8_t> batch;       // lobby frames gathered for it this round
         int64_t connectedAt = 0;
+        int64_t heardAt = 0;              // its last frame (or its connection)
+        uint32_t lineHeardAt = 0;         // ENet's time its line last brought anything, as last looked at
         // Rate buckets (tokens, refilled by the clock) and the frames over
         // the rate in the current burst.
         double chatTokens = 0, requestTokens = 0;
@@ -161,7 +166,10 @@ private:
     };
 
     void Handle_Connect(_ENetPeer *peer);
+    bool Make_Room(const Client &newcomer);
     void Handle_Disconnect(_ENetPeer *peer);
+    void Note_Lines_Heard();
+    void Log_Departure(const Client &c);
     void Handle_Receive(_ENetPeer *peer, const uint8_t *bytes, size_t length, uint8_t channel);
     void Handle_Lobby(Client &c, const NetFrame &f);
     void Handle_Game_Packet(Client &c, NetFrame &f, bool reliable);
@@ -181,9 +189,13 @@ private:
 
     // Login.
     void On_Hello(Client &c, const NetFrame &f);
+    void Pose_As_Known(Client &c);
     void On_Proof(Client &c, const NetFrame &f);
     void Upgrade_Account(const Client &c, const uint8_t *clientKey, const uint8_t *masked);
-    bool Login_Blocked(const Client &c);
+    // The milliseconds a try must still wait; 0 when it may be checked.
+    int64_t Login_Blocked(const Client &c);
+    // A refused login, with the seconds to wait when it was slowed.
+    void Send_Login_Failed(Client &c, int64_t waitMs);
     void Count_Failure(const Client &c);
     void Count_Success(const Client &c);
     Guesses &Guesses_Of(std::unordered_map<std::string, Guesses> &table, const std::string &key);
@@ -198,6 +210,7 @@ private:
 
     // Sessions.
     void On_Join_Lobby(Client &c);
+    bool Game_Named(const char *name) const;
     void On_Create_Game(Client &c, const NetFrame &f);
     void On_Join_Game(Client &c, const NetFrame &f);
     void Enter_Session(Client &c, uint32_t session);
@@ -226,14 +239,23 @@ private:
     bool Session_Of_Key(const NetKey &key, uint32_t &session) const;
     NetKey Player_List_Key(uint32_t session) const;
     void Send_Session_Record(Client &to, uint16_t code, uint32_t session);
+    NetFrame Player_Record(uint16_t code, const Client &player, uint32_t listSession);
     void Send_Player_Record(Client &to, uint16_t code, const Client &player, uint32_t listSession);
     void Send_Player_List(Client &to, uint32_t session);
     void Announce_Player(const Client &player, uint32_t session);   // to its followers and its members
+    void Announce_Arrivals();
+    void Announce_Session_Arrivals(uint32_t session);
     void Announce_Player_Gone(const Client &player, uint32_t session);
     void Announce_Game(uint32_t gameId, bool removed);
     void Send_Latencies();
 
+    // A logged-in client that reads batches gets its reliable lobby frames
+    // gathered until the round ends (or a batch is full); every other
+    // frame goes at once, after what was gathered for that client.
     void Send(Client &to, const NetFrame &f, bool reliable = true);
+    void Send_Datagram(Client &to, const uint8_t *bytes, size_t size, bool reliable);
+    void Flush_Batch(Client &to);
+    void Flush_Batches();
     void Send_Code(Client &to, uint16_t code, uint16_t sender = 0);
     Client *Find_Client(uint16_t id);
     Game *Find_Game(uint32_t id);
@@ -253,7 +275,16 @@ private:
     std::unordered_map<uint32_t, int> AddressClients;      // connections of an address
     std::unordered_map<uint32_t, Log_Budget> AddressLogs;
     int64_t LastTrimCheck = 0;
+    int64_t LastEventMs = 0;   // the last round that had something to do
     std::map<_ENetPeer *, Client> Clients;
+    std::unordered_map<uint16_t, _ENetPeer *> Ids;   // logged-in players' connections by id
+    // Players who entered a session this round, in order: told to the
+    // session's followers together as the round ends.
+    struct Arrival {
+        uint16_t id;
+        uint32_t session;
+    };
+    std::vector<Arrival> Arrivals;
     std::map<uint32_t, Game> Games;
     uint16_t NextId = 1;
     uint32_t NextGame = 2;                // 1 is the lobby

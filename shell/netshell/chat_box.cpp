@@ -29,6 +29,7 @@ const int kNoAction = 3;
 const unsigned long kReturnPressed = 1;
 const char kErrorMark = 'e';
 const char kBoxTextKey[] = "text";
+const char kBlankLine[] = "Nothing sent: the line is blank.";
 
 // "<block>.<part>"; empty when the block has no name.
 std::string PartBlock(const char *block, const char *part)
@@ -178,8 +179,10 @@ void ns_ChatBox::Receive(NETFunc::Player *sender, char kind, char *text)
     }
     if (!style)
         return;
+    // Names, words and the server's messages show as they are: a "<P:300>"
+    // in them is text, not the box's mark-up.
     ovu_BitmapFont *font = style->GetTextFont();
-    AppendText(line, style->GetTextColor(), font ? font->GetBold() : 0, font ? font->GetItalic() : 0);
+    AppendPlainText(line, style->GetTextColor(), font ? font->GetBold() : 0, font ? font->GetItalic() : 0);
 }
 
 void ns_ChatBox::SendTyped(const char *typed)
@@ -208,8 +211,15 @@ void ns_ChatBox::InputFieldAction::Execute(ovu_Control *control, unsigned long a
     if (action != kReturnPressed || !box)
         return;
     const char *typed = field->GetRealText();
-    if (!typed || !typed[0])
+    if (!typed)
         return;
+    // A line that shows nothing is not sent: the player hears why.
+    if (Text_Blank(typed)) {
+        if (g_netfunc)
+            g_netfunc->PushErrorMessage(kBlankLine);
+        field->SetText("", 0);
+        return;
+    }
     box->SendTyped(typed);
     field->SetText("", 0);
 }

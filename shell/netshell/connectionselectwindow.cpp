@@ -27,6 +27,7 @@ const char kDialUpBlock[] = "dialupmsgdialogboxwindow";
 const char kNeedUpdateBlock[] = "needupdatedialogboxwindow";
 const char kServerFullBlock[] = "serverfulldialogboxwindow";
 const char kLoginRefusedBlock[] = "loginrefuseddialogboxwindow";
+const char kLoginSlowedBlock[] = "loginsloweddialogboxwindow";
 const char kTakenOverBlock[] = "takenoverdialogboxwindow";
 const char kConnectionEndedBlock[] = "connectionendeddialogboxwindow";
 const char kServerSilentBlock[] = "serversilentdialogboxwindow";
@@ -317,6 +318,7 @@ void ServerSelectWindow::LogInOnceChosen()
 {
     m_awaitingServer = false;
     if (g_netfunc->NeedUpdate()) {
+        CloseMessage();
         ns_EnableControl(m_controls[kOk], true);
         if (!s_needUpdateDialog)
             s_needUpdateDialog = DialogBoxWindow::PopUp(const_cast<char *>(kNeedUpdateBlock), m_dialogActions);
@@ -349,11 +351,29 @@ void ServerSelectWindow::MessageOKAction::Execute(ovu_Control *, unsigned long a
     s_messageDialog = nullptr;
 }
 
+void ServerSelectWindow::CloseMessage()
+{
+    if (s_messageDialog)
+        DialogBoxWindow::PopDown(s_messageDialog, nullptr);
+    s_messageDialog = nullptr;
+}
+
 void ServerSelectWindow::Tell(const char *block)
 {
     if (s_messageDialog)
         DialogBoxWindow::PopDown(s_messageDialog, nullptr);
     s_messageDialog = DialogBoxWindow::PopUp(const_cast<char *>(block), &m_messageAction);
+}
+
+// The slowed login's notice ends with the wait the server gave.
+void ServerSelectWindow::TellWait(uint32_t seconds)
+{
+    Tell(kLoginSlowedBlock);
+    ovu_Control *notice = s_messageDialog ? s_messageDialog->FindControl(DialogBoxWindow::kDescription) : nullptr;
+    if (!notice || !notice->GetText())
+        return;
+    const std::string text = std::string(notice->GetText()) + " " + std::to_string(seconds) + " s.";
+    notice->SetText(text.c_str(), static_cast<unsigned long>(text.size()));
 }
 
 void ServerSelectWindow::DialogBoxNoAction::Execute(ovu_Control *, unsigned long action, unsigned long)
@@ -460,7 +480,11 @@ OVU_ERRCODE ServerSelectWindow::Idle()
     });
     // The player hears why he is not in: the server is full, or his login
     // was refused (a wrong name or password, or too many of them).
-    if (full || refused) {
+    const uint32_t wait = refused && !full ? g_netfunc->LoginWaitSeconds() : 0;
+    if (wait > 0) {
+        mt7_log(MT7_LOG_INFO, "lobby: the player is told his login must wait %u s", static_cast<unsigned>(wait));
+        TellWait(wait);
+    } else if (full || refused) {
         mt7_log(MT7_LOG_INFO, "lobby: the player is told %s", full ? "the server is full" : "his login was refused");
         Tell(full ? kServerFullBlock : kLoginRefusedBlock);
     }
@@ -487,6 +511,7 @@ OVU_ERRCODE ServerSelectWindow::Idle()
     if (refused || unreachable || full)
         ns_EnableControl(m_controls[kOk], SelectedServer() != nullptr);
     if (loggedIn || NETFunc::GetStatus() == NetShell::kStatusDisconnected) {
+        CloseMessage();
         m_awaitingServer = false;
         ns_EnableControl(m_controls[kOk], true);
         ns_EnableControl(m_controls[kCancel], true);

@@ -135,6 +135,8 @@ public:
     bool AwaitingServer() const { return m_awaitingServer; }
     // Shows the message box of a layout block (one at a time).
     void Tell(const char *block);
+    void TellWait(uint32_t seconds);
+    void CloseMessage();
 
 private:
     // What OK does once its server is chosen: the update question or the

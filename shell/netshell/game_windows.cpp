@@ -63,6 +63,10 @@ int ReadNumber(const ns_Window *window, unsigned long index)
     return PlayerEditWindow::ReadThreat(field ? field->GetRealText() : nullptr);
 }
 
+const char kBadGamePasswordBlock[] = "strings.system.badgamepassword";
+const char kGameNameTakenBlock[] = "strings.system.gamenametaken";
+const char kGameRefusedBlock[] = "strings.system.gamerefused";
+
 const char *FieldText(const ns_Window *window, unsigned long index)
 {
     auto *field = window ? dynamic_cast<mt7_TextField *>(window->FindControl(index)) : nullptr;
@@ -140,6 +144,14 @@ void GameSelectWindow::OKButtonAction::Execute(ovu_Control *, unsigned long acti
         mt7_log(MT7_LOG_INFO, "lobby: the game's mission is not here; no game is created");
         return;
     }
+    // Two open games of one name could not be told apart in the list.
+    if (g_netfunc->FindGame(g_gamesetup.GetName())) {
+        mt7_log(MT7_LOG_INFO, "lobby: a game named %s is open already; no game is created", g_gamesetup.GetName());
+        ns_String text(kGameNameTakenBlock);
+        if (text.GetString())
+            g_netfunc->PushErrorMessage(text.GetString());
+        return;
+    }
     const int result = g_netfunc->Create(&g_gamesetup, false);
     if (result == NF_PENDING) {
         window->m_createPending = true;
@@ -149,8 +161,8 @@ void GameSelectWindow::OKButtonAction::Execute(ovu_Control *, unsigned long acti
     }
 }
 
-// A game created: the launch window for it. A failure shows nothing (the
-// player setup has been sent already).
+// A game created: the launch window for it. A failure shows nothing here
+// (the player setup has been sent already).
 void GameSelectWindow::CreateEnded(int result)
 {
     m_createPending = false;
@@ -292,6 +304,13 @@ OVU_ERRCODE GameSelectWindow::Idle()
         result = message->GetBody()[0];
         return result == NF_OK;
     });
+    // The server's refusal (a name another game has, one it finds blank, a
+    // password it will not take) is told.
+    if (created && result != NF_OK) {
+        ns_String text(kGameRefusedBlock);
+        if (text.GetString())
+            g_netfunc->PushErrorMessage(text.GetString());
+    }
     if (created && g_netshell)
         CreateEnded(result);
     return OVU_ERRCODE_SUCCESS;
@@ -709,8 +728,14 @@ bool GameEditWindow::Accept()
     const std::string password = FieldText(this, kPassword);
     const long typeRow = SelectedRow(kType);
     const ns_GameSpecs::Type type = static_cast<ns_GameSpecs::Type>(typeRow);
-    if (name.empty()) {
+    // A blank name tells the game from no other in the list.
+    if (Text_Blank(name.c_str())) {
         Refuse(m_noGameNameString);
+        return false;
+    }
+    if (!Text_Chat_Printable(Text_Utf8_Of_Latin1(password.c_str()).c_str())) {
+        ns_String text(kBadGamePasswordBlock);
+        Refuse(&text);
         return false;
     }
     const int threat = ReadNumber(this, kThreat);

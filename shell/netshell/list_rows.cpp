@@ -101,10 +101,9 @@ void ns_FormatPlayTime(char *text, int size, int32_t seconds)
 
 void ns_Transport::Update(NETFunc::Transport *o)
 {
-    // The transport's library name, without its extension, in capitals.
-    std::snprintf(m_nameText, sizeof m_nameText, "%s", o->GetFileName() ? o->GetFileName() : "");
-    if (char *dot = std::strchr(m_nameText, '.'))
-        *dot = '\0';
+    // The connection's name in capitals, not its driver's file: the row
+    // stands beside the description of the kind of play it gives.
+    std::snprintf(m_nameText, sizeof m_nameText, "%s", o->GetName());
     for (char *c = m_nameText; *c; ++c)
         *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
     m_name = m_nameText;
@@ -114,7 +113,8 @@ void ns_Server::Update(NETFunc::Server *o)
 {
     m_name = o->GetName();
     m_players = o->GetPlayers();
-    m_ping = o->GetPing();
+    RowPingText(m_pingText, sizeof m_pingText, o->GetPing(), "%d");
+    m_ping = m_pingText;
 }
 
 void ns_Session::Update(NETFunc::Session *o)
@@ -257,7 +257,7 @@ void ns_PlayerStatFlag::Update(nf_PlayerStat *o)
 template <> const ns_Column<ns_Transport> ns_Accessor<ns_Transport>::list[] = {NS_TEXT(ns_Transport, m_name)};
 NS_COUNT(ns_Transport);
 template <> const ns_Column<ns_Server> ns_Accessor<ns_Server>::list[] = {
-    NS_TEXT(ns_Server, m_name), NS_INT(ns_Server, m_players), NS_INT(ns_Server, m_ping)};
+    NS_TEXT(ns_Server, m_name), NS_INT(ns_Server, m_players), NS_TEXT(ns_Server, m_ping)};
 NS_COUNT(ns_Server);
 template <> const ns_Column<ns_Session> ns_Accessor<ns_Session>::list[] = {
     NS_ICON(ns_Session, m_locked), NS_ICON(ns_Session, m_closed), NS_TEXT(ns_Session, m_name),

@@ -58,6 +58,8 @@ public:
     bool m_current = false;
 };
 
+enum { NS_NAME_TEXT = 64, NS_PING_TEXT = 16, NS_TIME_TEXT = 12 };
+
 class ns_Transport : public ns_Object<NETFunc::Transport, ns_Transport> {
 public:
     explicit ns_Transport(NETFunc::Transport *o) : ns_Object(o) { Update(o); }
@@ -73,7 +75,10 @@ public:
     void Update(NETFunc::Server *o);
     const char *m_name = nullptr;
     int32_t m_players = 0;
-    int32_t m_ping = 0;
+    // The round trip, or the "not available" text for a server that has
+    // not answered (its 0 is no measure).
+    char m_pingText[NS_PING_TEXT] = {};
+    const char *m_ping = nullptr;
 };
 
 class ns_Session : public ns_Object<NETFunc::Session, ns_Session> {
@@ -106,8 +111,6 @@ public:
     int32_t m_players = 0;
     const char *m_type = nullptr;
 };
-
-enum { NS_NAME_TEXT = 64, NS_PING_TEXT = 16, NS_TIME_TEXT = 12 };
 
 class ns_Player : public ns_Object<NETFunc::Player, ns_Player> {
 public:

@@ -48,6 +48,30 @@ struct Compass_Fixture : testing::Test {
     Matrix_3D_Class frame;
 };
 
+// The tape's marks at bearings given in any turn, the left end's range
+// (-450, -90] among them: a bearing just short of a turn below zero is the
+// west it stands for, never north.
+TEST(Compass_Tape, EveryMarkReadsItsBearingInAnyTurn)
+{
+    enum { NONE = 0, N = 49, W = 50, S = 51, E = 52 };
+    struct Case {
+        double degrees;
+        int text, tick;
+    };
+    const Case cases[] = {
+        {-450, W, 6},     {-449.75, W, 6},  {-449.51, W, 6}, {-449.4, NONE, 0}, {-90, W, 6},
+        {-89.6, W, 6},    {-360.4, N, 6},   {-360, N, 6},    {-270, E, 6},      {-180.2, S, 6},
+        {-10, NONE, 2},   {0, N, 6},        {0.4, N, 6},     {10, NONE, 2},     {45, NONE, 0},
+        {90, E, 6},       {180, S, 6},      {270, W, 6},     {359.5, N, 6},     {360, N, 6},
+        {449.7, E, 6},
+    };
+    for (const Case &c : cases) {
+        const Compass_Tape_Mark mark = Compass_Mark_At(c.degrees);
+        EXPECT_EQ(mark.text, c.text) << c.degrees;
+        EXPECT_EQ(mark.tick, c.tick) << c.degrees;
+    }
+}
+
 TEST_F(Compass_Fixture, NextFreeSlotsRunOutAfterTwentySixSetsEvenWhenSlotsWereFreed)
 {
     for (int i = 0; i < MAX_CHECK_POINTS; ++i)

@@ -126,6 +126,25 @@ TEST_F(ConsoleTest, OneLineChatSendsTheLineToItsWordAndCloses)
     EXPECT_EQ(calls[0], "chat:0:(none)");
 }
 
+TEST_F(ConsoleTest, AChatClosedWithoutItsLineLeavesTheNextLineACommand)
+{
+    console.OneLineActivate("chat");
+    Type("hel");
+    console.Toggle();   // the console key closes it: the chat is cancelled
+    ASSERT_FALSE(console.IsActive());
+    console.Toggle();
+    EXPECT_STREQ(console.GetInputLine(), "") << "the chat's text went with it";
+    Type("set voice 40\r");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], "voice:2:40");
+    calls.clear();
+    console.OneLineActivate("chat");
+    console.DeActivate();
+    console.CheckAction("quit");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], "quit:0:(none)");
+}
+
 TEST_F(ConsoleTest, WordsNeedANameAndAChildOnceUnderAnExistingParent)
 {
     EXPECT_EQ(console.AddAction("", Quit), -1);

@@ -17,6 +17,7 @@
 #include "cockpit/instruments.h"
 #include "cockpit/reticles.h"
 #include "gameobjs/entity/entity.h"
+#include "gameobjs/weapons/missile.h"
 #include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/world.h"
 #include "models/texture.h"
@@ -81,9 +82,10 @@ public:
 
 // The HUD texts the instruments show, ours for the test.
 struct Hud_Texts {
-    static constexpr int ENTRIES[] = {13, 18, 20, 21, 29, 49};
+    static constexpr int ENTRIES[] = {0, 4, 13, 17, 18, 20, 21, 29, 49};
     char *saved[sizeof ENTRIES / sizeof ENTRIES[0]] = {};
-    char texts[sizeof ENTRIES / sizeof ENTRIES[0]][16] = {"GROUND", "UNKNOWN", "SPEED", "RANGE", "ARMOR", "N"};
+    char texts[sizeof ENTRIES / sizeof ENTRIES[0]][16] = {"DETECTED", "PASSIVE", "GROUND", "WARNING", "UNKNOWN",
+                                                          "SPEED",    "RANGE",   "ARMOR",  "N"};
     Hud_Texts()
     {
         for (size_t i = 0; i < sizeof ENTRIES / sizeof ENTRIES[0]; ++i) {
@@ -120,6 +122,8 @@ protected:
     }
     void TearDown() override
     {
+        if (Panel)
+            Panel->Release();
         if (Control)
             Control->Release();
         if (Target)
@@ -138,13 +142,22 @@ protected:
             Device->Release();
         Sdl_Video_Session::TearDown();
     }
-    void Frame()
+    void Frame(const Rgb &background = Rgb{0, 0, 0}) { Frame_Of(*Control, background); }
+    // One instrument alone over a plain background.
+    void Frame_Of(CInstrument &instrument, const Rgb &background = Rgb{0, 0, 0})
     {
         Matrix_3D_Class frame = *Player->Get_Transform();
-        Device->BlitFill(0, 0, 0);
+        Device->BlitFill(background.r, background.g, background.b);
         Camera->Begin_Scene();
-        Control->Submit_Geometry(frame, *Camera);
+        instrument.Submit_Geometry(frame, *Camera);
         Camera->End_Scene();
+    }
+    // The player's sensors, their radar drawing with the HUD font.
+    CSensorControl *Sensors()
+    {
+        if (!Panel)
+            Panel = new CSensorControl(Player, 0, nullptr, nullptr);
+        return Panel;
     }
     Rgb Pixel(int x, int y)
     {
@@ -211,6 +224,7 @@ protected:
     Armed_Player *Player = nullptr;
     Entity_Class *Target = nullptr;
     CFireControl *Control = nullptr;
+    CSensorControl *Panel = nullptr;
 };
 
 TEST_P(Hud_Draw_Test, NorthHasItsTallTickMidTape)
@@ -501,6 +515,83 @@ TEST_P(Hud_Draw_Test, AnObjectiveEndsShortOfItsStatusLabel)
     EXPECT_GT(Count(Region{first.fromX, labelLeft, row + step / 3, row + 2 * step}, lit), 20) << "the rest below";
     delete console;
     UserHudStrings[53] = saved;
+}
+
+// The radar's "PASSIVE" and range lines stand right of its ring: none of
+// their letters lies under the disc or its ring; both are drawn there.
+TEST_P(Hud_Draw_Test, TheRadarsModeLinesStandRightOfItsRing)
+{
+    CRadar *radar = Sensors()->GetRadar();
+    Frame_Of(*radar);
+    const int cx = radar->GetScreenX(), cy = radar->GetScreenY();
+    constexpr int RING = 80;   // the ring's outer edge, and a pixel more
+    auto white = [](const Rgb &c) { return c.r > 90 && c.g > 90 && c.b > 90; };
+    int under = 0;
+    for (int y = cy + 30; y < cy + 76; ++y)
+        for (int x = cx; x < cx + RING; ++x)
+            under += (x - cx) * (x - cx) + (y - cy) * (y - cy) <= RING * RING && white(Pixel(x, y));
+    EXPECT_EQ(under, 0) << "letters under the ring";
+    EXPECT_GT(Count(Region{cx + RING - 4, cx + 220, cy + 40, cy + 56}, white), 20) << "the mode line";
+    EXPECT_GT(Count(Region{cx + RING - 4, cx + 220, cy + 58, cy + 72}, white), 20) << "the range line";
+}
+
+// Seen by the enemy, the radar shows "DETECTED" in a red frame: the word
+// wholly inside it, touching none of its sides.
+TEST_P(Hud_Draw_Test, TheDetectedWordStandsInsideItsFrame)
+{
+    CRadar *radar = Sensors()->GetRadar();
+    Matrix_3D_Class frame = *Player->Get_Transform();
+    radar->PostSimulate(frame, 1.0);   // a sensor update takes the reading
+    radar->SetStealthPos(1.0f);
+    ASSERT_LT(Player->GetStealthRating(), 1.0f);
+    Frame_Of(*radar);
+    const int W = 640, H = 480;   // the panel is laid out for the world's camera, 640 x 480 without one
+    const Region area{W - 220, W, H - 150, H - 100};
+    // The frame: the longest red rows and columns of the area.
+    int top = -1, bottom = -1, left = -1, right = -1;
+    for (int y = area.fromY; y < area.toY; ++y)
+        if (Count(Region{area.fromX, area.toX, y, y + 1}, Bright_Red) >= 80) {
+            top = top < 0 ? y : top;
+            bottom = y;
+        }
+    ASSERT_GE(top, 0) << "no frame";
+    for (int x = area.fromX; x < area.toX; ++x)
+        if (Count(Region{x, x + 1, top, bottom + 1}, Bright_Red) >= bottom - top - 1) {
+            left = left < 0 ? x : left;
+            right = x;
+        }
+    ASSERT_GT(right, left);
+    const Region inside{left + 1, right, top + 1, bottom};
+    EXPECT_GT(Count(inside, Bright_Red), 30) << "the word";
+    EXPECT_EQ(Count(Region{inside.fromX, inside.toX, top + 1, top + 2}, Bright_Red), 0) << "touches the top";
+    EXPECT_EQ(Count(Region{inside.fromX, inside.toX, bottom - 1, bottom}, Bright_Red), 0) << "touches the bottom";
+    EXPECT_EQ(Count(Region{left + 1, left + 2, inside.fromY, inside.toY}, Bright_Red), 0) << "touches the left";
+    EXPECT_EQ(Count(Region{right - 1, right, inside.fromY, inside.toY}, Bright_Red), 0) << "touches the right";
+    EXPECT_EQ(Count(Region{left, right + 1, top - 8, top}, Bright_Red), 0) << "letters above the frame";
+}
+
+// An enemy's guided missile flies at the player from 30 m ahead: the red
+// WARNING box stands over the armour gauge while it flies, and goes when
+// the missile bursts on him.
+TEST_P(Hud_Draw_Test, AGuidedMissileFlyingAtThePlayerShowsTheWarningUntilItBursts)
+{
+    const int centre = GetParam().width / 2;
+    const Region box{centre - 38, centre + 43, 99, 120};
+    Aim_At_Enemy(true);
+    Frame();
+    EXPECT_EQ(Count(box, Red_Text), 0) << "no warning before the launch";
+
+    CGuidedMissile *missile = new CGuidedMissile(nullptr, nullptr, 10, Target, Player, 2.0);
+    *missile->Get_Transform() = *Target->Get_Transform();
+    missile->Simulate(0.05);
+    Frame();
+    EXPECT_GT(Count(box, Red_Text), 100) << "the frame and its word while the missile flies";
+    EXPECT_GT(Rows(Region{centre - 30, centre + 35, 102, 116}, Red_Text), 5) << "the word inside the frame";
+
+    missile->CollidedWithObject(Player);
+    Frame();
+    EXPECT_EQ(Count(box, Red_Text), 0) << "the warning goes with the missile";
+    missile->Release();
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, Hud_Draw_Test,

@@ -734,7 +734,7 @@ TEST_F(Manager_Fixture, TheAimPacketIsByteExact)
 // carrying "trx"), and one weapon, selected.
 class Torso_Gear : public CGear {
 public:
-    Torso_Gear() : CGear(Name(), true, nullptr, nullptr, nullptr)
+    explicit Torso_Gear(bool player = true) : CGear(Name(), player, nullptr, nullptr, nullptr)
     {
         Set_Child(new Hierarchy_Object_Class(this, "BDB"));
         Set_Walker_Physics();
@@ -861,6 +861,42 @@ TEST_F(Torso_Fixture, TheTorsoJointsStandAtTheAimWithinTheirLimits)
     Frames(80);
     EXPECT_NEAR(pitch->Get_Orientation(), 0, 1e-3);
     EXPECT_NEAR(yaw->Get_Orientation(), 0, 1e-3) << "the twist back at the centre";
+}
+
+// The player's gear as another machine shows it: its aim comes in his
+// state packets, a few frames apart (four at the fastest rate), and its
+// torso turns frame by frame toward the last of them as his own does, so
+// that the rounds it fires there go where his sight is.
+TEST_F(Torso_Fixture, ARemoteCopysTorsoTurnsWithItsOwnersBetweenPackets)
+{
+    const int FRAMES_A_PACKET = 4;
+    Torso_Gear *copy = new Torso_Gear(false);
+    copy->SetRemote();
+    gear->ForceObjectId(0x1234);
+    copy->ForceObjectId(0x1234);
+    CReticleManager *seen = new CReticleManager(copy, nullptr, 640, 480, nullptr, false, &bits);
+    Revolute_Joint_Class *copyYaw = copy->GetTorsoYawJoint(), *copyPitch = copy->GetTorsoPitchJoint();
+    ASSERT_NE(yaw, nullptr);
+    ASSERT_NE(copyYaw, nullptr);
+    ASSERT_NE(copyPitch, nullptr);
+    x.setValue(-1);   // a sweep of the hand to the right and up
+    y.setValue(0.5f);
+    for (int frame = 0; frame < 3 * FRAMES_A_PACKET; ++frame) {
+        Frames(1);
+        x.setValue(0);
+        y.setValue(0);
+        packet p;
+        if (frame % FRAMES_A_PACKET == 0 && manager->BuildAimPacket(p))
+            seen->NetworkProcessPacket(&p, false, false);
+        Matrix_3D_Class aim = *copy->Get_Transform();
+        seen->Simulate(aim, DT);
+        copyYaw->Simulate(DT);
+    }
+    EXPECT_LT(yaw->Get_Orientation(), -50 * DEG);
+    EXPECT_NEAR(copyYaw->Get_Orientation(), yaw->Get_Orientation(), 1 * DEG);
+    EXPECT_NEAR(copyPitch->Get_Orientation(), pitch->Get_Orientation(), 1 * DEG);
+    seen->Release();
+    copy->Release();
 }
 
 // A damaged torso control leaves the twist alone; the pitch still follows.

@@ -11,6 +11,7 @@
 #include "gameobjs/world/world.h"
 #include "render/fog.h"
 #include "render/graphbuf.h"
+#include "terrain/terrain.h"
 #include "tests/support/recording_camera.h"
 
 namespace {
@@ -223,6 +224,28 @@ TEST_F(SensorsTest, TheRadarSortsKnownContactsBySide)
     EXPECT_EQ(control.GetFriendlyList()->Get_Count(), 2) << "own side and control class 1; never side 0";
 }
 
+// The player's stealth meter reads how well the other sides see him: a
+// squadmate's radar sweeping over him leaves it empty (training, with no
+// enemy about, showed "DETECTED" and a red bar), an enemy's fills it.
+TEST_F(SensorsTest, OnlyAnotherSidesRadarFillsThePlayersStealthMeter)
+{
+    struct Case {
+        int observerSide;
+        bool fills;
+    };
+    for (const Case &c : {Case{1, false}, Case{2, true}}) {
+        Test_Unit *player = Unit(1, true, 0, 0);
+        Test_Unit *observer = Unit(c.observerSide, false, 0, -40);
+        player->Set_Stealth(0.0f);
+        Set_Detection_Counter(player, c.observerSide, 15);
+        Set_Active_Radar(observer, true);
+        CSensorControl control(observer, 0, nullptr, nullptr);
+        Matrix_3D_Class frame = observer->Transform;
+        control.PostSimulate(frame, 0.2);
+        EXPECT_EQ(player->GetStealthPos() > 0, c.fills) << "observer of side " << c.observerSide;
+    }
+}
+
 TEST_F(SensorsTest, ARadarUnderControlClassifiesNothing)
 {
     Test_Unit *observer = Unit(1, false, 0, 0);
@@ -305,6 +328,45 @@ TEST_F(SensorsTest, TheRadarDrawsAContactWithAnyDetectionFlagAndNoneWhileJammed)
     ASSERT_TRUE(radar->IsJammed());
     EXPECT_EQ(red_squares(), 0);
     buffer->Release();
+}
+
+// The player's active radar pings real ground only: without a terrain, and
+// on the flat stand-in a map without a terrain file gets (space too), the
+// disc stays dim.
+TEST_F(SensorsTest, TheActiveRadarPingsOnlyTheGroundOfATerrainFile)
+{
+    enum Ground { NONE, DEFAULT_GROUND, DEFAULT_SPACE, FILE_ZONE };
+    struct Case {
+        Ground ground;
+        bool pings;
+    };
+    const Case cases[] = {{NONE, false}, {DEFAULT_GROUND, false}, {DEFAULT_SPACE, false}, {FILE_ZONE, true}};
+    constexpr uint32_t DIM = 32u << 24 | 255u << 8;   // the green at alpha 32
+    Test_Unit *player = Unit(1, true, 0, 0);
+    Set_Active_Radar(player, true);
+    CSensorControl control(player, 0, nullptr, nullptr);
+    Matrix_3D_Class frame = player->Transform;
+    for (const Case &c : cases) {
+        CTerrain *ground = nullptr;
+        if (c.ground != NONE) {
+            ground = new CTerrain;
+            if (c.ground == FILE_ZONE) {
+                ground->zone = new CZone(0, 0);   // as a terrain file's reader leaves it
+                ground->zone->Empty(false);
+            } else {
+                ground->DefaultMap(c.ground == DEFAULT_SPACE);
+            }
+        }
+        Terrain = ground;
+        control.PostSimulate(frame, 0.2);
+        int dim = 0;
+        for (int i = 0; i < 288; ++i)
+            dim += control.GetRadar()->GetPing(i) == DIM;
+        EXPECT_EQ(dim, c.pings ? 0 : 288) << "ground " << c.ground;
+        Terrain = nullptr;
+        if (ground)
+            ground->Release();
+    }
 }
 
 // --- ECM -----------------------------------------------------------------------

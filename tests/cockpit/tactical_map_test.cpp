@@ -317,6 +317,37 @@ TEST_F(TacticalMapTest, ASecondCommandGroupPressClosesAndCheckpointsWithNoneSetC
     EXPECT_FALSE(hud->IsOpen());
 }
 
+// The communication menu of a squad of two: the rows of the empty slots
+// keep their own labels, dimmed, never a bare "NA"; a squadmate without a
+// name keeps his slot's label too.
+TEST_F(TacticalMapTest, TheRowsOfEmptySlotsKeepTheirLabelsDimmed)
+{
+    followers[2]->Down();   // Alpha 1
+    followers[3]->Down();   // Bravo 1
+    squad->Simulate(0.1);
+    hud = new CHudTactical(nullptr);
+    Hud_Frame(true);
+    Hud_Frame(false);
+    ASSERT_EQ(hud->CurrentMenu(), 0);
+    const hud_tactical_menu_struct *comm = hud->Menu(0);
+    struct Row {
+        int key;
+        const char *text;   // null: the squadmate's name
+        bool enabled;
+    };
+    const Row rows[] = {{3, nullptr, true}, {4, "ALPHA 2", false}, {6, nullptr, true}, {7, "BRAVO 2", false}};
+    for (const Row &r : rows) {
+        const std::string text = comm->items[r.key]->text;
+        if (r.text)
+            EXPECT_EQ(text, r.text) << r.key;
+        else
+            EXPECT_TRUE(text != "NA" && !text.empty() && text.find("ALPHA") == std::string::npos &&
+                        text.find("BRAVO") == std::string::npos)
+                << r.key << ": " << text;
+        EXPECT_EQ(comm->items[r.key]->enabled, r.enabled) << r.key;
+    }
+}
+
 // A squadmate downed, or waiting out his death delay, has left the squad by
 // the end of that frame: the command menu dims his row (keeping the name it
 // first showed) and the map no longer offers him.

@@ -304,6 +304,25 @@ TEST(BmpReader, FailuresAndTheirMessages)
     EXPECT_FALSE(Get_BMP_Dimension(C(path), w, h, bpp));
 }
 
+// A damaged width whose rows of three bytes a pixel are past what an int
+// counts is refused like any other row too wide for the reader.
+TEST(BmpReader, WidthsPastAnIntsReachAreRefused)
+{
+    Temp_Dir dir;
+    std::vector<uint8_t> pixels(4 * 2 * 3, 7);
+    const std::vector<uint8_t> file = Build_BMP_Image(4, 2, pixels.data());
+    for (uint32_t width : {0x7FFFFFFFu, 0x55555556u}) {
+        std::vector<uint8_t> damaged = file;
+        for (int i = 0; i < 4; ++i)
+            damaged[18 + i] = static_cast<uint8_t>(width >> (8 * i));
+        std::string path = Put(dir, "d.bmp", damaged);
+        int w = -1, h = -1, bpp = -1;
+        EXPECT_FALSE(Get_BMP_Dimension(C(path), w, h, bpp)) << width;
+        std::vector<uint8_t> out(pixels.size());
+        EXPECT_FALSE(Load_BMP_File(C(path), out.data(), 4, static_cast<int>(width), 2, nullptr)) << width;
+    }
+}
+
 class PpmReader : public ::testing::Test {
 protected:
     void SetUp() override
@@ -350,6 +369,9 @@ TEST_F(PpmReader, RefusedFiles)
     EXPECT_FALSE(Get_PPM_Dimension(C(nosize), w, h, bpp));
     std::string wide = dir.write("w.ppm", "P6\n1025 1\n255\n");
     EXPECT_FALSE(Get_PPM_Dimension(C(wide), w, h, bpp));
+    // A width whose three-byte rows an int cannot count.
+    std::string huge = dir.write("h.ppm", "P6\n2147483647 1\n255\nabc");
+    EXPECT_FALSE(Get_PPM_Dimension(C(huge), w, h, bpp));
     // A damaged height: the texture would make its buffer of that many rows
     // before reading one. The file holds two rows of two pixels, not three.
     std::string tall = dir.write("t.ppm", "P6\n2 2000000000\n255\nabcdefghijkl");

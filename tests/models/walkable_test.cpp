@@ -203,18 +203,54 @@ TEST(Walkable, BorrowingFreesAGraphTheObjectOwned)
     bridge->Release();
 }
 
-TEST(Walkable, ModelWithTooManyPartsGivesNoNodes)
+// A root and `children` parts under it, child i at x = i + 1: one part
+// more than `children` in all.
+Hierarchy_Object_Class *Flat_Model(int children)
 {
     Hierarchy_Object_Class *root = Part(nullptr, "big", 0, 0, 0);
     Hierarchy_Object_Class *last = nullptr;
-    for (int i = 0; i < WALKABLE_MAX_NODES; i++) {
-        Hierarchy_Object_Class *p = Part(root, "p", 0, 0, 0);
+    for (int i = 0; i < children; i++) {
+        Hierarchy_Object_Class *p = Part(root, "p", i + 1, 0, 0);
         if (last)
             last->Set_Sibling(p);
         else
             root->Set_Child(p);
         last = p;
     }
+    return root;
+}
+
+// A graph takes as many nodes as its model has parts, up to its own limit,
+// well past the 256 parts that other walks of a part tree list.
+TEST(Walkable, ModelOfManyPartsGivesANodeToEach)
+{
+    for (int parts : {257, 300, static_cast<int>(WALKABLE_MAX_NODES)}) {
+        Hierarchy_Object_Class *root = Flat_Model(parts - 1);
+        walkable_graph_struct graph;
+        graph.Object = root;
+        Hierarchy_Object_Class::InitWalkableGraph(graph);
+        EXPECT_EQ(graph.Node_Count, parts);
+        if (graph.Node_Count == parts) {
+            EXPECT_EQ(graph.Nodes[parts - 1].Index, parts - 1);
+            Expect_At(graph.Nodes[parts - 1].Position, parts - 1, 0, 0);
+        }
+        // Placed on an object standing at (0, 0, 10), every node is moved.
+        Hierarchy_Object_Class *bridge = Part(nullptr, "bridge", 0, 0, 10);
+        bridge->SetWalkableGraph(graph);
+        bridge->TransformWalkableGraph();
+        const walkable_graph_struct *placed = bridge->GetWalkableGraph();
+        ASSERT_NE(placed, nullptr);
+        EXPECT_EQ(placed->Node_Count, parts);
+        if (placed->Node_Count == parts)
+            Expect_At(placed->Nodes[parts - 1].Position, parts - 1, 0, 10);
+        bridge->Release();
+        root->Release();
+    }
+}
+
+TEST(Walkable, ModelWithTooManyPartsGivesNoNodes)
+{
+    Hierarchy_Object_Class *root = Flat_Model(WALKABLE_MAX_NODES);
     walkable_graph_struct graph;
     graph.Object = root;
     Log_Capture log;

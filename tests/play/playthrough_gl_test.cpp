@@ -121,7 +121,7 @@ TEST_F(PlayThrough, KeyEditorScrollsToTheRowsBelowItsFirstPage)
 // game: the player is back at the main menu and can go on.
 TEST_F(PlayThrough, AMissingWorldBringsThePlayerBackToTheFrontEnd)
 {
-    HideWorld("c1ridge.wld");
+    HideWorld("iaridge.wld");
     Play("missing_world.play");
 }
 
@@ -132,7 +132,7 @@ TEST_F(PlayThrough, AMissingWorldBringsThePlayerBackToTheFrontEnd)
 // finds the world missing, so each is a whole switch).
 TEST_F(PlayThrough, TwentySwitchesLeaveNothingOpenAndKeepTheDisplay)
 {
-    HideWorld("c1ridge.wld");
+    HideWorld("iaridge.wld");
     Play("switches.play");
 }
 

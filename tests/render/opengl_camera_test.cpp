@@ -135,6 +135,28 @@ TEST_F(OpenGLCameraGeometry, TheFarLayerMarksOnlyOpaqueReservationsAndKeepsThemA
     EXPECT_EQ(OpenGLCamera::renderList->Heap.Get_Count(), 3);
 }
 
+TEST_F(OpenGLCameraGeometry, AReservationLandsInItsOwnStateAfterTheCounterRunsOut)
+{
+    // Two states taken in turn, past the counter's 15 bits within one
+    // frame: every reservation must still write into its own state's
+    // buffer, the one that draws with its texture.
+    const unsigned int flags[2] = {0x0, 0x2};
+    const int turns = 2 * (STATE_COUNTER_MASK + 1) + 3;
+    OpenGLPrimitiveBuffer *buffer[2] = {nullptr, nullptr};
+    for (int i = 0; i < turns; ++i) {
+        const int which = i & 1;
+        void *at = Camera->Reserve_Polygon(nullptr, flags[which]);
+        ASSERT_EQ(Top_State() & ~(uint32_t(STATE_COUNTER_MASK) << STATE_COUNTER_SHIFT),
+                  OpenGLCamera::State_Word(flags[which]))
+            << "reservation " << i;
+        if (!buffer[which])
+            buffer[which] = Top();
+        ASSERT_EQ(Top(), buffer[which]) << "reservation " << i;
+        ASSERT_EQ(at, buffer[which]->Vertex_Pointer[0]) << "reservation " << i;
+    }
+    EXPECT_EQ(OpenGLCamera::renderList->Heap.Get_Count(), 2);
+}
+
 TEST_F(OpenGLCameraGeometry, ExtraPassesHoldTheMaterial)
 {
     FACE_MATERIAL *a = new FACE_MATERIAL;

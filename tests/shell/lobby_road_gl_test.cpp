@@ -228,7 +228,8 @@ TEST_F(LobbyRoad, MainMenuToOurServerLoginAndBack)
     ASSERT_NE(row, nullptr);
     ASSERT_NE(row->Adapter(), nullptr);
     EXPECT_EQ(row->Adapter()->m_players, 0);
-    EXPECT_GE(row->Adapter()->m_ping, 1);
+    ASSERT_NE(row->Adapter()->m_ping, nullptr);
+    EXPECT_GE(std::atoi(row->Adapter()->m_ping), 1) << row->Adapter()->m_ping;
 
     // A wrong password: refused, OK may be pressed again; the field shows
     // no clear text.

@@ -103,8 +103,8 @@ TEST_F(ShellInstantAction, EachTerrainHasItsWorldFileInA16ByteRecord)
     const char *bits = shell->GetItemSource()->GetFileBits(name, type, &length);
     ASSERT_NE(bits, nullptr);
     ASSERT_EQ(length, 4 * 16);
-    EXPECT_EQ(std::string(bits + 32, strnlen(bits + 32, 16)), "c3relay.wld");
-    EXPECT_EQ(std::string(bits + 48, strnlen(bits + 48, 16)), "c4bastn.wld");
+    EXPECT_EQ(std::string(bits + 32, strnlen(bits + 32, 16)), "iarelay.wld");
+    EXPECT_EQ(std::string(bits + 48, strnlen(bits + 48, 16)), "iabastn.wld");
     shell->GetItemSource()->ReleaseFileBits(name, type);
 }
 

@@ -185,4 +185,34 @@ TEST_F(NetworkMatch, AlicesFireEndsTheDeathmatchAtItsKillLimit)
     }
 }
 
+// The second side's point 8 m aside of the first's line of sight, 30 m
+// ahead of it: Alice's gun, along her nose, passes Bob by.
+const char *const SIDE_SPAWN_2 = "        Object_position: 1448.0; 12.0; 2000.0;\n"
+                                 "        Object_Rotation: 180.0; 0.0; 0.0;\n";
+// Her mouse, early in her game, turns her sight 15 degrees onto that point
+// (pixels to the left, at 0.3 degrees a pixel) and leaves it there.
+const char AIM_ASIDE_EVENTS[] = "40 mouse -50 0\n";
+
+// Alice fights with the mouse alone: she moves it to bring Bob, who stands
+// off her nose, under her sight, and holds its button. Her rounds strike
+// him on his machine as they do when he stands ahead of her, and her kills
+// end the game as before.
+TEST_F(NetworkMatch, AlicesMouseBringsBobUnderHerSightAndHerFireEndsTheDeathmatch)
+{
+    dir.write("data/missions/matcha.wld", Match_World("rhglc", 1, SPAWN_1, SIDE_SPAWN_2));
+    dir.write("data/missions/matchb.wld", Match_World("warden", 2, SPAWN_1, SIDE_SPAWN_2));
+    dir.write("alice.events", AIM_ASIDE_EVENTS);
+    ASSERT_NO_FATAL_FAILURE(Prepare(2, 0, "simevents = " + dir.file("alice.events") + "\n"));
+    ASSERT_NO_FATAL_FAILURE(Start_Both());
+    ASSERT_NO_FATAL_FAILURE(Both_In());
+    ASSERT_TRUE(Until(START_MS, [&] { return alice->Logged("simevents: frame 40: mouse -50 0"); }))
+        << "alice's mouse did not move";
+    Picture p;
+    EXPECT_TRUE(alice->Shows(
+        START_MS, [](const Picture &q) { return q.World() && q.Gear_Ahead(); }, p))
+        << "alice's sight is not on bob";
+    Keep(p, "alice-mouse-sight");
+    ASSERT_NO_FATAL_FAILURE(Alice_Kills_Bob(2));
+}
+
 }   // namespace network_match_gl_test

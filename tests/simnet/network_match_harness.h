@@ -758,15 +758,16 @@ protected:
         return path;
     }
 
-    // Alice hosts and Bob joins: the settings of both runs.
-    void Prepare(int killLimit, int timeLimit)
+    // Alice hosts and Bob joins: the settings of both runs; `aliceMore` is
+    // added to Alice's as it is.
+    void Prepare(int killLimit, int timeLimit, const std::string &aliceMore = "")
     {
         const std::string common = "windowed = 1\nnosound = 1\nsoftware = 1\nsimseed = 54\nsimstep = 0.05\n"
                                    "simframes = 20000\nsimkills = " +
                                    std::to_string(killLimit) + "\nsimtimelimit = " + std::to_string(timeLimit) + "\n";
         alice.reset(new Player_Run("alice", dir.path()));
         bob.reset(new Player_Run("bob", dir.path()));
-        alice->Settings(common + "simnet = " + Launch_File("alice") + "\nsimnethost = 2\nsimteam = 1\n");
+        alice->Settings(common + "simnet = " + Launch_File("alice") + "\nsimnethost = 2\nsimteam = 1\n" + aliceMore);
         bob->Settings(common + "simnet = " + Launch_File("bob") + "\nsimteam = 2\n");
     }
 

@@ -1700,4 +1700,104 @@ TEST_F(NetworkJoin, ADeadStrategicHostQueuesItsOwnRespawnUntilItsLivesRunOut)
     EXPECT_STREQ(console.GetMessageText(), "text 2");
 }
 
+// Three lives on a client's side in a Strategic game: the host answers two
+// of his deaths and refuses the third, as it would for its own player. His
+// copy on the host coming back (his state packet after the respawn) takes
+// no life of its own.
+TEST_F(NetworkJoin, AStrategicClientOnThreeLivesComesBackTwiceAndIsRefusedTheThird)
+{
+    config.SetMpGameType(MP_STRATEGIC);
+    config.SetLives(1, 3);   // side 2's counter
+    Local();
+    net.reset(new Network_Class(&timer, api[0].get(), nullptr));
+    net->SetRespawnInterval(2, 0.5, false);
+    const uint16_t clientObject = client | 0x8000;
+    Entity_Class *remote = Unit(clientObject, 2, client);
+    remote->SetRemote();
+    remote->SetInitializing(false);
+    net->AddPlayer(remote, true);
+    for (int frame = 0; frame < 11; ++frame)
+        Frame();
+    ASSERT_TRUE(net->AmIHost());
+
+    // His copy dies, he asks; the host's answer, and on a grant his copy
+    // comes back as the world brings it back.
+    auto die_and_ask = [&]() -> uint16_t {
+        net->KillUserLocally(remote, nullptr);
+        packet *request = Make('R', 'R', {static_cast<uint8_t>(clientObject), static_cast<uint8_t>(clientObject >> 8)});
+        api[1]->SendPacketTo(request, host, true);
+        api[1]->FlushNetwork();
+        delete request;
+        uint16_t answer = 0;
+        Wait_Until([&] {
+            Frame();
+            while (packet *p = api[1]->GetMsgFromNetwork()) {
+                const uint16_t kind = Packet_Type(*p);
+                if (kind == Packet_Kind_Value('R', 'P') || kind == Packet_Kind_Value('R', 'D'))
+                    answer = kind;
+                api[1]->ReleasePacket(p);
+            }
+            return answer != 0;
+        });
+        if (answer == Packet_Kind_Value('R', 'P')) {
+            net->CheckForRespawn(clientObject, remote);
+            remote->SetWaitingForRespawn(false);
+        }
+        return answer;
+    };
+    EXPECT_EQ(die_and_ask(), Packet_Kind_Value('R', 'P'));
+    EXPECT_EQ(net->GetLives(2), 2);
+    EXPECT_EQ(die_and_ask(), Packet_Kind_Value('R', 'P'));
+    EXPECT_EQ(net->GetLives(2), 1);
+    EXPECT_EQ(die_and_ask(), Packet_Kind_Value('R', 'D')) << "the third death is his last";
+    EXPECT_EQ(net->GetLives(2), 1);
+}
+
+// A computer-driven walker: its state goes out as a walker's (BG).
+class Computer_Walker : public Entity_Class {
+public:
+    Computer_Walker() : Entity_Class(false) {}
+    void CreateDataPacket(packet *p, double time, bool force, int *counter, float interval) override
+    {
+        Entity_Class::CreateDataPacket(p, time, force, counter, interval);
+        Packet_Put_U16(*p, 2, Packet_Kind_Value('B', 'G'));
+        p->length = NETWORK_PACKET_SIZE;
+    }
+};
+
+// The clients of a side game take the lives counters from every walker
+// state the host sends: its computer walkers' carry the host's counters,
+// never zeros that would make every side's lives unlimited.
+TEST_F(NetworkJoin, TheHostsComputerWalkersCarryTheSidesLives)
+{
+    config.SetMpGameType(MP_STRATEGIC);
+    const int counters[3] = {4, 3, 2};
+    for (int i = 0; i < 3; ++i)
+        config.SetLives(i, counters[i]);
+    Local();
+    net.reset(new Network_Class(&timer, api[0].get(), nullptr));
+    Entity_Class *walker = new Computer_Walker;
+    walker->ForceObjectId(0x0101);
+    walker->SetSide(2);
+    made.push_back(walker);
+    net->AddAIUnit(walker);
+    for (int frame = 0; frame < 11; ++frame)
+        Frame();
+    ASSERT_TRUE(net->AmIHost());
+    packet *state = nullptr;
+    ASSERT_TRUE(Wait_Until([&] {
+        Frame();
+        while (packet *p = api[1]->GetMsgFromNetwork()) {
+            if (!state && Packet_Type(*p) == Packet_Kind_Value('B', 'G'))
+                state = p;
+            else
+                api[1]->ReleasePacket(p);
+        }
+        return state != nullptr;
+    })) << "the walker's state never came";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(state->data[215 + i], counters[i]) << "counter " << i;
+    api[1]->ReleasePacket(state);
+}
+
 }   // namespace network_session_test

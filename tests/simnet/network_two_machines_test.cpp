@@ -6,6 +6,7 @@
 // keep-alive thread runs while the other machine steps.
 #include "simnet/network.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,7 +17,11 @@
 
 #include "aisystem/brain/brain.h"
 #include "aisystem/brain/order.h"
+#include "aisystem/squad/squad.h"
 #include "cockpit/console.h"
+#include "cockpit/displays.h"
+#include "cockpit/input_binding.h"
+#include "cockpit/input_system.h"
 #include "cockpit/instruments.h"
 #include "cockpit/reticles.h"
 #include "gameobjs/entity/entity.h"
@@ -36,6 +41,8 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
+#include "tests/support/test_folders.h"
+#include "util/fileio.h"
 #include "util/syscache.h"
 #include "util/timers.h"
 
@@ -131,7 +138,7 @@ protected:
                                 : "text " + std::to_string(i) + "\n";
         dir.write("objects/netmsg.txt", netmsg);
         dir.write("objects/taunts.txt", "take that\n");
-        dir.write("objects/netsquad.txt", "form up\n");
+        dir.write("objects/netsquad.txt", "Hold\nMove to\nAttack\nRegroup\nA\nB\nC\nD\nDefend\nE\nthe unknown\n");
         CreateCacheGlobals();
         ASSERT_NO_FATAL_FAILURE(network_game::Join_Two_Players(server, clients, api));
         id[0] = clients[0].Net.MyId();
@@ -647,32 +654,57 @@ CTargetingReticle *Give_Targeting(CReticleManager *manager, Entity_Class *owner,
 
 }   // namespace
 
-// Alice aims with her mortar reticle, off centre, at bob, and has him
-// locked with her laser on: her state packets carry the aim, and bob's copy
-// of her gear shows the same reticle, angles and target, and bob sees
-// himself locked.
-TEST_F(NetworkTwoMachines, ARemoteGearsReticleAnglesAndTargetArrive)
-{
+// Alice aims with her mortar reticle, off centre, at bob, with her laser
+// on; bob's machine has her gear's copy with a reticle manager of its own.
+class NetworkAim : public NetworkTwoMachines {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(NetworkTwoMachines::SetUp());
+        Enter(1);
+        copy = new CReticleManager(m[1].other, nullptr, 640, 480, nullptr, false, &bits);
+        Hold_Instrument(m[1].other, copy);
+        Give_Targeting(copy, m[1].other, &bits);
+        Leave(1);
+        Enter(0);
+        m[0].local->SetUserControl(true);
+        m[0].local->GetWeapon(0)->reticleType = RETICLE_MORTAR;
+        aim = new CReticleManager(m[0].local, nullptr, 640, 480, nullptr, false, &bits);
+        Hold_Instrument(m[0].local, aim);
+        Give_Targeting(aim, m[0].local, &bits)->SetTargetEntity(m[0].other);
+        aim->SwitchWeapon();
+        mortar = aim->GetCurrentReticle();
+        Set_Active_Radar(m[0].local, true);
+        mortar->Simulate(*m[0].local->Get_Transform(), 0);   // takes the target
+        Leave(0);
+        ASSERT_EQ(mortar->GetTargetEntity(), m[0].other);
+    }
+    void TearDown() override
+    {
+        Enter(0);
+        m[0].local->GetBrain()->RemoveAllInstrument();
+        aim->Release();
+        Leave(0);
+        Enter(1);
+        m[1].other->GetBrain()->RemoveAllInstrument();
+        copy->Release();
+        Leave(1);
+        NetworkTwoMachines::TearDown();
+    }
+    bool Bob_Warned() const { return (m[1].local->Game_Flags & UNIT_FLAG_MISSILE_WARNING) != 0; }
+
     FIRECONTROL bits = 0x2F7F;
-    Enter(1);
-    CReticleManager *copy = new CReticleManager(m[1].other, nullptr, 640, 480, nullptr, false, &bits);
-    Hold_Instrument(m[1].other, copy);
-    Give_Targeting(copy, m[1].other, &bits);
-    Leave(1);
-    Enter(0);
-    m[0].local->SetUserControl(true);
-    m[0].local->GetWeapon(0)->reticleType = RETICLE_MORTAR;
-    CReticleManager *aim = new CReticleManager(m[0].local, nullptr, 640, 480, nullptr, false, &bits);
-    Hold_Instrument(m[0].local, aim);
-    Give_Targeting(aim, m[0].local, &bits)->SetTargetEntity(m[0].other);
-    aim->SwitchWeapon();
-    CReticle *mortar = aim->GetCurrentReticle();
-    Set_Active_Radar(m[0].local, true);
-    mortar->Simulate(*m[0].local->Get_Transform(), 0);   // takes the target
-    ASSERT_EQ(mortar->GetTargetEntity(), m[0].other);
+    CReticleManager *copy = nullptr;
+    CReticleManager *aim = nullptr;
+    CReticle *mortar = nullptr;
+};
+
+// Her state packets carry the aim: bob's copy of her gear shows the same
+// reticle, angles and target, and bob sees himself locked.
+TEST_F(NetworkAim, ARemoteGearsReticleAnglesAndTargetArrive)
+{
     mortar->SetLocked(true);
     mortar->SetOffset(12.5f, -3.0f);
-    Leave(0);
 
     EXPECT_TRUE(Frames_Until([&] { return copy->GetKind() == RETICLE_MORTAR; })) << "the reticle mode never came";
     float yaw = 0, pitch = 0;
@@ -682,15 +714,155 @@ TEST_F(NetworkTwoMachines, ARemoteGearsReticleAnglesAndTargetArrive)
     EXPECT_EQ(copy->GetTargetEntity(), m[1].local) << "the target is bob himself";
     EXPECT_TRUE(copy->GetCurrentReticle()->IsLocked());
     EXPECT_TRUE(m[1].other->IsUserLocked()) << "bob sees alice's lock on him";
+}
 
+// Bob's warning (the WARNING box and its alarm) is up while alice holds her
+// lock on him, and down once she lets go; her aim alone raises nothing.
+TEST_F(NetworkAim, AnEnemysLockWarnsThePlayerWhileSheHoldsIt)
+{
+    ASSERT_TRUE(Frames_Until([&] { return copy->GetKind() == RETICLE_MORTAR; }));
+    EXPECT_FALSE(Bob_Warned()) << "aimed at, not locked";
+    mortar->SetLocked(true);
+    EXPECT_TRUE(Frames_Until([&] { return Bob_Warned(); })) << "locked, and bob is never warned";
+    mortar->SetLocked(false);
+    EXPECT_TRUE(Frames_Until([&] { return !Bob_Warned(); })) << "the warning outlives the lock";
+    EXPECT_FALSE(m[0].local->Game_Flags & UNIT_FLAG_MISSILE_WARNING) << "alice is nobody's target";
+}
+
+// Alice captains a squad of one teammate, bob, in a side game and orders
+// him through her HUD's command menu, as she would with the number keys:
+// bob's console names what the order is about, found in his own world.
+class NetworkSquadCommands : public NetworkTwoMachines {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(NetworkTwoMachines::SetUp());
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        ASSERT_NE(SDL_SetVideoMode(640, 480, 32, 0), nullptr) << SDL_GetError();
+        createGameControls();
+        // Bob plays on alice's side, and she is its captain.
+        m[0].other->SetSide(1);
+        m[1].local->SetSide(1);
+        m[0].config.SetCaptain(true);
+        InitRadar();
+        for (int i = 0; i < 2; ++i) {
+            Enter(i);
+            turret[i] = new Entity_Class(false);
+            turret[i]->ForceObjectId(TURRET);
+            turret[i]->SetSide(2);
+            turret[i]->Set_Targeting_ID("TURRET");
+            Leave(i);
+        }
+        m[1].other->Set_Targeting_ID("ALICE");   // her gear as bob's world labels it
+        Enter(0);
+        ai = new CBrain_Manager_Class;
+        Global_AI_Manager = ai;
+        squads = new Squad_Manager_Class;
+        static_cast<Gunner *>(m[0].local)->Think();
+        squad = squads->Form_Squad(m[0].local);
+        squads->Add_Squad(squad);
+        Gunner *bob = static_cast<Gunner *>(m[0].other);
+        bob->Think()->radar = new CRadar(1.0f, bob, contacts, nullptr, nullptr, nullptr, nullptr, false, 640, 480, 0);
+        squad->Add_To_Squad(bob, nullptr);
+        Set_Path((std::string(MT7_COCKPIT_DATA_DIR) + "/text/").c_str());
+        map = new CTacticalMap(nullptr, nullptr, nullptr, "tactmap.txt", 640, 480, nullptr);
+        hud = new CHudTactical(nullptr);
+        Leave(0);
+    }
+    void TearDown() override
+    {
+        Enter(0);
+        delete hud;
+        delete map;
+        Set_Path("");
+        squads->Release();
+        delete ai;
+        Global_AI_Manager = nullptr;
+        Leave(0);
+        for (int i = 0; i < 2; ++i) {
+            Enter(i);
+            turret[i]->Release();
+            Leave(i);
+        }
+        destroyGameControls();
+        SDL_Quit();
+        NetworkTwoMachines::TearDown();
+    }
+    // One frame of alice's HUD with a number key pressed (0: none).
+    void Hud_Frame(bool command, int key = 0)
+    {
+        if (key) {
+            SDL_Event e{};
+            e.type = SDL_KEYDOWN;
+            e.key.keysym.sym = static_cast<SDLKey>(key);
+            SDL_PushEvent(&e);
+        }
+        SDL_PumpEvents();
+        gInputSystem->update();
+        if (command)
+            gamectrlCommandingGroup->setValue(1);
+        hud->UpdateControl();
+        gamectrlCommandingGroup->setValue(0);
+    }
+    // Opens the menu and presses the keys, a frame without a key between
+    // two presses (the menu takes a key once it has seen it released).
+    void Command(std::initializer_list<int> keys)
+    {
+        Enter(0);
+        Hud_Frame(true);
+        Hud_Frame(false);
+        Hud_Frame(false);
+        for (int key : keys) {
+            Hud_Frame(false, key);
+            Hud_Frame(false);
+        }
+        Leave(0);
+    }
+
+    static constexpr int TURRET = 0x0101;
+    Entity_Class *turret[2] = {};
+    RADAR_TARGET contacts[3] = {};
+    CBrain_Manager_Class *ai = nullptr;
+    Squad_Manager_Class *squads = nullptr;
+    Squad_Class *squad = nullptr;
+    CTacticalMap *map = nullptr;
+    CHudTactical *hud = nullptr;
+};
+
+// The whole squad attacks the weakest enemy bob's radar shows, a computer
+// unit that has no network id of its own, and defends the weakest friend
+// it shows, alice herself.
+TEST_F(NetworkSquadCommands, AttackAndDefendNameTheUnitInTheTeammatesWorld)
+{
+    ASSERT_FALSE(m[0].local->GetNetworkId() == TURRET) << "ids of the two kinds must differ for the test";
+    contacts[0] = RADAR_TARGET{turret[0], 1, 100.0f};
+    contacts[1] = RADAR_TARGET{m[0].local, 1, 100.0f};
+    Command({SDLK_1, SDLK_2, SDLK_3});   // whole squad, attack, weakest
+    EXPECT_FALSE(hud->IsOpen());
+    EXPECT_TRUE(Frames_Until([&] { return Notice(1).find("Attack") != std::string::npos; })) << Notice(1);
+    EXPECT_EQ(Notice(1), "alice: Attack TURRET!");
+    Command({SDLK_1, SDLK_3, SDLK_3});   // whole squad, defend, weakest
+    EXPECT_TRUE(Frames_Until([&] { return Notice(1).find("ALICE") != std::string::npos; })) << Notice(1);
+    EXPECT_EQ(Notice(1), "alice: Defend ALICE!");
+}
+
+// A teammate who joins late gets the captain's marks by their names, and a
+// move to one of them reads by its name.
+TEST_F(NetworkSquadCommands, ALateTeammateGetsTheCaptainsMarksByName)
+{
+    Global_TacticalMap = map;
+    CTacticalMap::AddCheckPoint(Vector_3D_Class(10, 0, 20), 2, "CHARLIE");
     Enter(0);
-    m[0].local->GetBrain()->RemoveAllInstrument();
-    aim->Release();
+    m[0].net->SendSideCheckPoints(id[1], 1);   // as bob's entry is answered
     Leave(0);
-    Enter(1);
-    m[1].other->GetBrain()->RemoveAllInstrument();
-    copy->Release();
-    Leave(1);
+    CTacticalMap::RemoveCheckPoint(2);   // bob's map has no marks of its own yet
+    EXPECT_TRUE(Frames_Until([] { return CTacticalMap::GetCheckPointName(2) != nullptr; })) << "the mark never came";
+    EXPECT_STREQ(CTacticalMap::GetCheckPointName(2), "CHARLIE");
+    Command({SDLK_1, SDLK_5, SDLK_3});   // whole squad, check points, the third
+    EXPECT_TRUE(Frames_Until([&] { return Notice(1).find("Move") != std::string::npos; })) << Notice(1);
+    EXPECT_EQ(Notice(1), "alice: Move to CHARLIE!");
+    CTacticalMap::RemoveCheckPoint(2);
+    Global_TacticalMap = nullptr;
 }
 
 }   // namespace network_two_machines_test

@@ -12,7 +12,9 @@
 #include <limits>
 #include <vector>
 
+#include "aisystem/brain/brain.h"
 #include "aisystem/brain/order.h"
+#include "cockpit/displays.h"
 #include "cockpit/instruments.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/vehicles/vehicle_state.h"
@@ -610,13 +612,42 @@ TEST_F(NetworkOrders, APathOrdersNameMustBeAPlainNameEndingInThePacket)
     patrol->Release();
 }
 
+// A unit with a brain moving at a share of its top speed.
+class Moving_Unit : public Entity_Class {
+public:
+    explicit Moving_Unit(float speed) : Entity_Class(false)
+    {
+        brain = new CBrainContext;
+        brain->speed_factor = speed;
+    }
+};
+
+// A stance order travels with its stance alone: the unit that takes it
+// keeps the speed it moves at (a share of 0 would stop its path moves).
+TEST_F(NetworkOrders, AStanceOrderKeepsTheSpeedTheUnitMovesAt)
+{
+    Entity_Class *walker = new Moving_Unit(0.6f);
+    walker->ForceObjectId(0x0125);
+    walker->SetSide(1);
+    walker->SetControllerId(0);   // this machine's id
+    made.push_back(walker);
+    EXPECT_TRUE(net->ProcessPacket(Order(0x0125, ORDER_POSITION, 0, Le32(5), 0)));
+    COrder *order = walker->GetNetworkOrder();
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->params[0].i, 5);
+    EXPECT_FLOAT_EQ(static_cast<float>(order->params[1].d), 0.6f);
+}
+
 TEST_F(NetworkOrders, SquadCommandsAreSpelledFromTheSquadTexts)
 {
     dir.write("objects/netsquad.txt", "Hold\nMove to\nAttack\nRegroup\nA\nB\nC\nD\nDefend\nE\nthe unknown\n");
     net.reset();
     Start();
+    // The HUD sends a unit by its object id and a mark by its slot (see
+    // NetworkSquadCommands, which orders through the HUD itself).
     Unit(0x0200, 2, 0)->Set_Targeting_ID("TANK");
     Unit(0x0201, 2, 0);
+    CTacticalMap::AddCheckPoint(Vector_3D_Class(0, 0, 0), 2, "CHARLIE");
     const struct {
         int command;
         uint16_t parameter;
@@ -624,7 +655,8 @@ TEST_F(NetworkOrders, SquadCommandsAreSpelledFromTheSquadTexts)
     } cases[] = {
         {0, 0, "Hold"},
         {3, 0, "Regroup"},
-        {1, 2, "Move to 3!"},
+        {1, 2, "Move to CHARLIE!"},
+        {1, 5, "Move to 6!"},   // a mark not known here
         {2, 0x0200, "Attack TANK!"},
         {8, 0x0200, "Defend TANK!"},
         {2, 0x0999, "Attack the unknown!"},
@@ -633,6 +665,7 @@ TEST_F(NetworkOrders, SquadCommandsAreSpelledFromTheSquadTexts)
     };
     for (const auto &c : cases)
         EXPECT_EQ(net->SquadCommandText(c.command, c.parameter), c.text) << c.command;
+    CTacticalMap::RemoveCheckPoint(2);
     Log_Capture log;
     EXPECT_TRUE(net->ProcessPacket(Make('S', 'C', {3, 0}, 0)));
     EXPECT_TRUE(log.Contains("a SC packet of 6 bytes is too short"));

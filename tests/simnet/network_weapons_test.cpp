@@ -159,6 +159,22 @@ TEST_F(NetworkWeapons, ACarriedWeaponDroppedByItsUnitLeavesTheRackForTheWorld)
     EXPECT_FALSE(Listed(display, w));
 }
 
+// A weapon that lay 35 seconds, was picked up by bob and is dropped again
+// lies a whole lifetime again, as it does on bob's machine.
+TEST_F(NetworkWeapons, AWeaponDroppedASecondTimeLiesAnother40Seconds)
+{
+    ASSERT_TRUE(net->ProcessPacket(Drop(CAROL, 9)));
+    CWeapon *w = Network_Class::FindWeapon(CAROL, 9);
+    ASSERT_NE(w, nullptr);
+    w->DecLifeTime(35.0);
+    ASSERT_TRUE(net->ProcessPacket(Make('P', 'U', Hand(BOB, CAROL, 9, LIGHT_MACHINE_GUN), 2)));
+    ASSERT_EQ(w->GetOwner(), Bob());
+    EXPECT_TRUE(net->ProcessPacket(Drop(CAROL, 9)));
+    EXPECT_EQ(w->GetOwner(), nullptr);
+    EXPECT_TRUE(Listed(lying, w));
+    EXPECT_DOUBLE_EQ(w->GetLifeTime(), 40.0);
+}
+
 TEST_F(NetworkWeapons, WeaponsLyingInTheWorldAreReadUpToTheFirstRecordWithoutMaker)
 {
     // Record 1: carol's weapon 4, 12 rounds of 20, damaged, at y = 3;

@@ -39,10 +39,19 @@ const char kLobbyBlocks[] =
     "loginrefuseddialogboxwindow {\n" LOBBY_AT(50, 50, 200, 100)
     " button0 {\n" LOBBY_AT(10, 60, 80, 30) LOBBY_FONT LOBBY_COLOR " }\n"
     "}\n"
+    "connectingdialogboxwindow {\n" LOBBY_AT(50, 50, 200, 100)
+    " descriptionstatictext {\n" LOBBY_AT(10, 10, 180, 40) LOBBY_FONT " string text \"Connecting\"\n }\n"
+    " button0 {\n" LOBBY_AT(10, 60, 80, 30) LOBBY_FONT LOBBY_COLOR " }\n"
+    "}\n"
+    "loginsloweddialogboxwindow {\n" LOBBY_AT(50, 50, 200, 100)
+    " descriptionstatictext {\n" LOBBY_AT(10, 10, 180, 40) LOBBY_FONT " string text \"Slowed. Try again in\"\n }\n"
+    " button0 {\n" LOBBY_AT(10, 60, 80, 30) LOBBY_FONT LOBBY_COLOR " }\n"
+    "}\n"
     "takenoverdialogboxwindow {\n" LOBBY_AT(50, 50, 200, 100)
     " button0 {\n" LOBBY_AT(10, 60, 80, 30) LOBBY_FONT LOBBY_COLOR " }\n"
     "}\n"
     "serversilentdialogboxwindow {\n" LOBBY_AT(50, 50, 200, 100)
+    " descriptionstatictext {\n" LOBBY_AT(10, 10, 180, 40) LOBBY_FONT " string text \"Silent\"\n }\n"
     " button0 {\n" LOBBY_AT(10, 60, 80, 30) LOBBY_FONT LOBBY_COLOR " }\n"
     "}\n"
     "connectionendeddialogboxwindow {\n" LOBBY_AT(50, 50, 200, 100)
@@ -118,6 +127,9 @@ const char kLobbyBlocks[] =
     "  nomission {\n   string text \"No mission\"\n  }\n"
     "  nothreat {\n   string text \"No threat\"\n  }\n"
     "  noduel {\n   string text \"No duel\"\n  }\n"
+    "  badgamepassword {\n   string text \"Bad password\"\n  }\n"
+    "  gamenametaken {\n   string text \"Name taken\"\n  }\n"
+    "  gamerefused {\n   string text \"Not opened\"\n  }\n"
     "  launched {\n   string text \"Launched\"\n  }\n"
     "  kicked {\n   string text \"Kicked out\"\n  }\n"
     "  gamesetup {\n   string text \"Rules changed\"\n  }\n"

@@ -2,14 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "aisystem/brain/ai_debug.h"
 #include "aisystem/brain/brain.h"
 #include "aisystem/brain/order.h"
 #include "aisystem/squad/squad.h"
 #include "cockpit/console.h"
+#include "cockpit/instruments.h"
 #include "gameobjs/world/world.h"
 #include "render/object.h"
+#include "simnet/network.h"
 #include "tests/aisystem/brain/stub_unit.h"
 
 namespace {
@@ -76,10 +79,10 @@ TEST_F(Ai_Debug, SetCamtiTwiceRestoresTheUnitsVulnerability)
     AI_Debug_Set_Current_Unit(unit);
     char none[] = "";
     set_target_invincible(0, none);
-    EXPECT_NE(*unit->GetGameFlags() & OBJ_FLAG_15, 0u);
+    EXPECT_NE(*unit->GetGameFlags() & OBJ_FLAG_NO_DAMAGE, 0u);
     EXPECT_EQ(Notify(), "Current Target Invincible");
     set_target_invincible(0, none);
-    EXPECT_EQ(*unit->GetGameFlags() & OBJ_FLAG_15, 0u);
+    EXPECT_EQ(*unit->GetGameFlags() & OBJ_FLAG_NO_DAMAGE, 0u);
     EXPECT_EQ(Notify(), "Current Target not INVINCIBLE");
 }
 
@@ -179,6 +182,44 @@ TEST_F(Ai_Debug, OverlayPages)
     EXPECT_EQ(Page(5), "\"Weapons Target\" no Brain Context") << "the squad page shares the target page's notice";
     EXPECT_EQ(Page(4), "\"Weapons Target\" no Brain Context");
     unit->Swap_Brain(context);
+}
+
+// The unit's own active-sensor bit, whatever its brain last noted.
+TEST_F(Ai_Debug, TheCurrentPageShowsTheUnitsActiveSensors)
+{
+    AI_Debug_Set_Current_Unit(unit);
+    unit->GetBrain()->sensors_active = false;
+    Set_Active_Radar(unit, true);
+    EXPECT_NE(Page(0).find("sens:1 "), std::string::npos);
+    unit->GetBrain()->sensors_active = true;
+    Set_Active_Radar(unit, false);
+    EXPECT_NE(Page(0).find("sens:0 "), std::string::npos);
+}
+
+// Each other player's line shows his own lag and send rate.
+TEST_F(Ai_Debug, TheLatencyPageShowsEachPlayersOwnLag)
+{
+    ASSERT_TRUE(world->Start_Network(nullptr, nullptr));
+    Network_Class *net = world->GetNetwork();
+    struct Player {
+        const char *name;
+        float lag, interval;
+    };
+    const Player players[] = {{"FAR", 0.25f, 0.5f}, {"NEAR", 0.0625f, 0.25f}};
+    std::vector<Stub_Unit *> units;
+    for (const Player &p : players) {
+        units.push_back(new Stub_Unit(1));
+        units.back()->Set_Name(p.name);
+        units.back()->SetLagTime(p.lag);
+        units.back()->SetPacketInterval(p.interval);
+        net->AddPlayer(units.back(), true);
+    }
+    EXPECT_EQ(Page(13), "FAR: Latency = 250.000000, rate = 2.000000\nNEAR: Latency = 62.500000, rate = 4.000000\n");
+    World = nullptr;
+    delete world;
+    world = nullptr;
+    for (Stub_Unit *u : units)
+        u->Release();
 }
 
 TEST_F(Ai_Debug, ALongTextGrowsTheBufferAndTheNextFrameStartsEmpty)

@@ -15,6 +15,7 @@
 #include "aisystem/script/script_log.h"
 #include "aisystem/script/stdmt7.h"
 #include "aisystem/squad/squad.h"
+#include "cockpit/console.h"
 #include "cockpit/instruments.h"
 #include "gameobjs/weapons/damage.h"
 #include "gameobjs/world/userpath.h"
@@ -477,6 +478,17 @@ TEST_F(Script_Rows, DebugLogWritesItsFormatsToABareFileInTheLogsFolder)
     ASSERT_EQ(stat(folder.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     Script_Log_Set_Folder(nullptr);
+}
+
+// A script's notify text is shown as written: a per cent in it is text,
+// never a format reading arguments that nobody passed.
+TEST_F(Script_Rows, NotifyTextsAreShownAsWritten)
+{
+    CConsole_Class console(320, 380, nullptr);
+    Global_Console = &console;
+    Call("RegisterString", 0, "string:\"100%,%s%d\"", 4, nullptr);
+    EXPECT_STREQ(console.GetNotifyText(), "100%,%s%d");
+    Global_Console = nullptr;
 }
 
 TEST_F(Script_Rows, UnitStatusFillsTheScriptsUnitInfoRecord)

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <set>
 #include <string>
 
 #include "aisystem/brain/brain.h"
@@ -353,8 +352,10 @@ TEST(Builtins, SquadIdsNameThePlayersSquadmates)
     EXPECT_EQ(Find_ID_Unit(7), second);
     EXPECT_EQ(Find_ID_Unit(9), first);
     EXPECT_EQ(Find_ID_Unit(8), nullptr) << "no squadmate of that voice";
-    const std::set<Entity_Class *> placed = {Find_ID_Unit(18), Find_ID_Unit(19), Find_ID_Unit(20)};
-    EXPECT_EQ(placed, (std::set<Entity_Class *>{first, second, third}));
+    // By squad id, in the order they joined: Alpha 0, Bravo 0, Alpha 1.
+    EXPECT_EQ(Find_ID_Unit(18), first);
+    EXPECT_EQ(Find_ID_Unit(19), second);
+    EXPECT_EQ(Find_ID_Unit(20), third);
     EXPECT_EQ(Find_ID_Unit(21), nullptr);
     EXPECT_EQ(Find_ID_Unit(24), nullptr);
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/widgets/ovu_bitmapfont.h"
 #include "common/widgets/ovu_button.h"
@@ -252,6 +253,72 @@ TEST_F(TextBoxTest, MalformedTagsNeverReadPastTheText)
         ASSERT_EQ(box->NumItems(), 1) << c.text;
         EXPECT_EQ(Row(0), c.shown) << c.text;
         EXPECT_EQ(box->GetItemByIndex(0)->GetTextFontSize(), c.size) << c.text;
+    }
+}
+
+// Text others wrote is appended plain: every tag the box knows, at the
+// start, where the line wraps and after a newline, shows as it is, and the
+// font, size and styles stay the box's, also when the lines are built again.
+TEST_F(TextBoxTest, PlainTextShowsEveryTagLiterally)
+{
+    Make("notes");
+    std::string wrapped;
+    for (int i = 0; i < 12; ++i)
+        wrapped += "<P:300>x ";
+    const char *tags[] = {"<P:300>", "<T:evil.ttf>", "<B:1>", "<I:1>", "</P>", "</T>", "</B>", "</I>", "<Q:5>", "</Z>",
+                          "<p:30><b:1>"};
+    std::vector<std::string> cases;
+    for (const char *tag : tags) {
+        cases.push_back(std::string(tag) + "text");
+        cases.push_back(std::string("first\n") + tag + "second");
+    }
+    cases.push_back(wrapped);
+    for (const std::string &text : cases) {
+        SCOPED_TRACE(text);
+        box->SetText("", 0);
+        ASSERT_EQ(box->AppendPlainText(text.c_str(), ovu_TextBox::kNoColor, 0, 0), OVU_ERRCODE_SUCCESS);
+        for (int pass = 0; pass < 2; ++pass) {
+            std::string joined;
+            for (long r = 0; r < box->NumItems(); ++r) {
+                ovu_Item *line = box->GetItemByIndex(r);
+                joined += Row(r);
+                EXPECT_EQ(line->GetTextFontSize(), 12) << r;
+                EXPECT_STREQ(line->GetTextFontName(), "dejavusans.ttf") << r;
+                EXPECT_EQ(line->GetTextBold(), 0) << r;
+                EXPECT_EQ(line->GetTextItalic(), 0) << r;
+            }
+            EXPECT_EQ(joined, text) << "pass " << pass;
+            box->SetTextFontSize(12);   // built again from the stored text
+        }
+    }
+    // The wrapped case did put tags at the starts of wrapped lines.
+    ASSERT_GT(box->NumItems(), 1);
+    EXPECT_EQ(Row(1).substr(0, 7), "<P:300>");
+}
+
+// Plain and marked-up appends side by side: each keeps its own reading when
+// the lines are built again, also once old lines have left the box.
+TEST_F(TextBoxTest, PlainAndMarkedUpTextKeepTheirReadingThroughRebuilds)
+{
+    Make("notes");
+    box->SetText("", 0);
+    for (int i = 0; i < 230; ++i) {
+        const std::string n = std::to_string(i);
+        if (i % 2)
+            ASSERT_EQ(box->AppendPlainText(("<P:30>p" + n + "\n").c_str(), ovu_TextBox::kNoColor, 0, 0),
+                      OVU_ERRCODE_SUCCESS);
+        else
+            Append("<P:16>m" + n + "\n");
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_EQ(box->NumItems(), 200);
+        for (long r = 0; r < 200; ++r) {
+            const int i = 30 + static_cast<int>(r);
+            const bool plain = i % 2;
+            EXPECT_EQ(Row(r), (plain ? "<P:30>p" : "m") + std::to_string(i) + "\n") << r;
+            EXPECT_EQ(box->GetItemByIndex(r)->GetTextFontSize(), plain ? 12 : 16) << r;
+        }
+        box->SetTextFontSize(12);
     }
 }
 

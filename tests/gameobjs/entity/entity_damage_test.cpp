@@ -175,7 +175,7 @@ TEST_F(Damage_Fixture, TakeHitAppliesTheTableAndReacts)
     A->SetRemote(true);
     A->TakeHit(Hit(900), 0, false, nullptr);
     A->SetRemote(false);
-    A->Game_Flags |= OBJ_FLAG_15;
+    A->Game_Flags |= OBJ_FLAG_NO_DAMAGE;
     A->TakeHit(Hit(900), 0, false, nullptr);
     EXPECT_EQ(A->Armor(), 140);
     EXPECT_FALSE(A->Dead());
@@ -188,7 +188,7 @@ TEST_F(Damage_Fixture, TakeHitAppliesTheTableAndReacts)
     EXPECT_EQ(deaths, 1);
     burnt->Release();
 
-    A->Game_Flags &= ~OBJ_FLAG_15;
+    A->Game_Flags &= ~OBJ_FLAG_NO_DAMAGE;
     A->TakeHit(Hit(450), 0, false, nullptr);   // critical: base 140, from 3 x 140 = 420 to 6 x 140
     EXPECT_EQ(A->Smoking(), 2);
     EXPECT_EQ(A->GetBrain()->hit_signal_pending, 4);

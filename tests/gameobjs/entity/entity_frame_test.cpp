@@ -519,7 +519,7 @@ TEST(Moving_Parts, NamedPartsSpinUnderControl)
     rotor->Set_Sibling(tail);
     tail->Set_Sibling(hull);
     unit->InitializeMovingParts();
-    EXPECT_NE(unit->Render_Flags & (1u << 28), 0u);
+    EXPECT_NE(unit->Render_Flags & RENDER_FLAG_SPINNING, 0u);
 
     unit->ControlMovingPart(1, 0.5f, true);   // za3, packed into entry 1: half a turn a second
     unit->ControlMovingPart(8, 9.0f, true);   // no such entry: nothing

@@ -192,7 +192,7 @@ TEST_F(Entity_Combat, NoAmountOrANoDamageUnitChangesNothingNotEvenTheHeat)
     EXPECT_EQ(u->GetHeatAccumulator(), 5.0f);
     EXPECT_EQ(u->GetLifePoints(), 95);
 
-    u->Game_Flags |= 1u << 15;
+    u->Game_Flags |= OBJ_FLAG_NO_DAMAGE;
     Hit(u, Hit_Of(50, DAMAGE_HAYWIRE));
     EXPECT_EQ(u->GetLifePoints(), 95);
     EXPECT_EQ(u->GetHeatAccumulator(), 5.0f);
@@ -531,7 +531,7 @@ TEST_F(Entity_Combat, AResetBringsADeadUnitBackWhole)
     u->GetWeapon(0)->ammo = 2;
     u->GetWeapon(1)->SetActiveTarget(enemy);
     u->Select_Weapon(1);
-    u->Game_Flags |= 1u << 19;
+    u->Game_Flags |= UNIT_FLAG_MISSILE_WARNING;
     Hit(u, Hit_Of(30, DAMAGE_HAYWIRE), enemy);
     Hit(u, Hit_Of(130), enemy);
     ASSERT_FALSE(u->IsAlive());
@@ -550,7 +550,7 @@ TEST_F(Entity_Combat, AResetBringsADeadUnitBackWhole)
     EXPECT_FALSE(u->GetWeapon(0)->selected);
     EXPECT_TRUE(u->GetWeapon(1)->selected);
     EXPECT_NEAR(u->GetMaxSpeed(), u->GetMovement1Speed() * 6 * 0.278, 1e-4);
-    EXPECT_EQ(u->Game_Flags & (1u << 19), 0u);
+    EXPECT_EQ(u->Game_Flags & UNIT_FLAG_MISSILE_WARNING, 0u);
 }
 
 // ------------------------------------------------------------ weapon use
@@ -698,7 +698,7 @@ TEST_F(Entity_Combat, RadarColoursOfOtherUnits)
     for (Unit *o : {mate, neutral, enemy, reticled, marked, injured})
         o->SetAIControlClass(2);
     Unit *typeOne = Make(2);
-    reticled->Game_Flags |= 1u << 18;
+    reticled->Game_Flags |= UNIT_FLAG_TARGETED;
     marked->Render_Flags |= 1u << 13;
     injured->Set_Injured();
     struct Case {
@@ -831,11 +831,11 @@ TEST_F(Entity_Combat, StealthRatingAndDetection)
     EXPECT_EQ(u->GetStealthRating(), 0.0f);
     u->Set_Perks(0, 0);
     u->SetStealthRating(0.5f);
-    u->Game_Flags |= 1u << 20;
+    u->Game_Flags |= UNIT_FLAG_ACTIVE_RADAR;
     EXPECT_EQ(u->GetStealthRating(), 0.25f);
 
     // The smoothed visibility is detected once it reaches the rating.
-    u->Game_Flags &= ~(1u << 20);
+    u->Game_Flags &= ~UNIT_FLAG_ACTIVE_RADAR;
     u->SetStealthRating(0.0f);
     EXPECT_TRUE(u->DetectedByEnemy()) << "equal counts as detected";
     u->SetStealthRating(0.5f);

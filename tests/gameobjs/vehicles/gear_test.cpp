@@ -517,7 +517,7 @@ TEST_F(Gear, HitsWearTheArmourUnlessDownedOrProtected)
     EXPECT_EQ(gear->Armor(), 97);
     gear->TakeHit(Hit(0), 0, false, nullptr);   // no amount, no hit
     EXPECT_EQ(gear->Armor(), 97);
-    *gear->GetGameFlags() |= OBJ_FLAG_15;    // the no-damage bit
+    *gear->GetGameFlags() |= OBJ_FLAG_NO_DAMAGE;    // the no-damage bit
     gear->TakeHit(Hit(20), 0, false, nullptr);
     EXPECT_EQ(gear->Armor(), 97);
 }
@@ -535,10 +535,10 @@ TEST_F(Gear, AnAIGearBelowItsInjuryChanceIsInjured)
     EXPECT_FALSE(gear->IsDying());
     EXPECT_EQ(gear->GetFallState(), 2);
     EXPECT_TRUE(gear->IsPositionLocked());
-    EXPECT_NE(*gear->GetGameFlags() & OBJ_FLAG_15, 0u);
+    EXPECT_NE(*gear->GetGameFlags() & OBJ_FLAG_NO_DAMAGE, 0u);
     // Downed gears ignore hits.
     const int armour = gear->Armor();
-    *gear->GetGameFlags() &= ~OBJ_FLAG_15;
+    *gear->GetGameFlags() &= ~OBJ_FLAG_NO_DAMAGE;
     gear->TakeHit(Hit(20), 0, false, nullptr);
     EXPECT_EQ(gear->Armor(), armour);
 }
@@ -733,13 +733,15 @@ TEST_F(Gear, AWalkingFrameLandsWithoutAHitAndKeepsItsContactBelowTwoMetres)
     EXPECT_FALSE(frame->Contact());
 }
 
-TEST_F(Gear, EachFrameStepClearsTheMissileLockBit)
+// The lock warning stays up through the gear's frames until what raised it
+// (an enemy's lock, a guided missile) lowers it; a respawn wait lowers it.
+TEST_F(Gear, AFrameStepKeepsTheLockWarningOutsideARespawnWait)
 {
     Gear_Ptr gear(new Test_Gear());
     gear->Transform.p[1] = 50.0;
-    *gear->GetGameFlags() |= 1u << 21;
+    *gear->GetGameFlags() |= UNIT_FLAG_MISSILE_WARNING;
     gear->Simulate(0.01);
-    EXPECT_EQ(*gear->GetGameFlags() & (1u << 21), 0u);
+    EXPECT_NE(*gear->GetGameFlags() & UNIT_FLAG_MISSILE_WARNING, 0u);
 }
 
 namespace {

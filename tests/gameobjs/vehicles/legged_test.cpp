@@ -471,7 +471,7 @@ TEST_F(Legged, ASoldierWithThePartFlagTakesNoHit)
 {
     for (uint32_t kinds : {0u, static_cast<uint32_t>(DAMAGE_HAYWIRE), static_cast<uint32_t>(DAMAGE_RAMMING)}) {
         Probe_Soldier soldier;
-        *soldier.GetGameFlags() |= OBJ_FLAG_15;
+        *soldier.GetGameFlags() |= OBJ_FLAG_NO_DAMAGE;
         soldier.TakeHit(Hit(500, kinds), 0, false, nullptr);
         EXPECT_EQ(soldier.GetLifePoints(), 100) << kinds;
         EXPECT_FALSE(soldier.IsDying()) << kinds;

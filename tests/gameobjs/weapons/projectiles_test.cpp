@@ -522,7 +522,7 @@ TEST_F(Projectiles, AGuidedMissileWithAJammedOrNoLauncherFliesStraight)
     EXPECT_EQ(m->GetVelocity().z, -50.0);
     EXPECT_NEAR(m->Transform.p[0], 500.0, 1e-9);
     EXPECT_NEAR(m->Transform.p[2], 495.0, 1e-9);
-    EXPECT_EQ(target->Game_Flags & (1u << 21), 0u);
+    EXPECT_EQ(target->Game_Flags & UNIT_FLAG_MISSILE_WARNING, 0u) << "no lock, no warning";
 }
 
 // --- Grenades --------------------------------------------------------------------

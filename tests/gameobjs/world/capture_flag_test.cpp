@@ -107,7 +107,7 @@ TEST_F(Capture_Flags, FlagsRememberTheirBasesAndLabels)
     ASSERT_TRUE(flags[0] && flags[1]);
     EXPECT_STREQ(flags[0]->GetLabel(), "Team 1 Flag");
     EXPECT_STREQ(flags[1]->GetLabel(), "Team 2 Flag");
-    EXPECT_NE(flags[0]->Render_Flags & (1u << 28), 0u) << "object flag bit 60";
+    EXPECT_NE(flags[0]->Render_Flags & RENDER_FLAG_SPINNING, 0u) << "object flag bit 60";
     for (CFlag_Class *flag : flags) {
         ASSERT_NE(flag->GetBrain(), nullptr);
         EXPECT_FALSE(flag->CanTarget()) << "units carry flags, they do not aim at them";

@@ -34,6 +34,17 @@ namespace {
 // About four seconds of game time at 20 frames a second.
 const int FRAMES = 80;
 
+// Whether the world is a skirmish's, one the instant-action terrains name:
+// its gears come from the instant-action setup, and alone it holds the
+// player's.
+bool Is_Skirmish_World(const std::string &name)
+{
+    std::ifstream in(std::string(MT7_SOURCE_DIR) + "/data/catalogue/terrains.cat");
+    const std::string terrains((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string stem = name.substr(0, name.find('.'));
+    return terrains.find("\"" + stem + ".wld\"") != std::string::npos;
+}
+
 std::vector<std::string> Files_Ending(const std::string &folder, const std::string &ending)
 {
     std::vector<std::string> names;
@@ -149,7 +160,7 @@ TEST_F(Mission_Worlds, EachWorldRunsInBothFormsWithItsUnitsOnTheGround)
             const double floor = Terrain->FindFloor_Ex(at.x, at.y + 20.0, at.z, plane);
             EXPECT_NEAR(at.y, floor, 1.5) << gear->GetObjectName() << " at " << at.x << ", " << at.z;
         }
-        EXPECT_GE(walkers, 2);
+        EXPECT_GE(walkers, Is_Skirmish_World(name) ? 1 : 2);
         Close();
     }
     // The demo world and a campaign mission keep spawners, in both forms.

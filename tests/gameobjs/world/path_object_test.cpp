@@ -182,8 +182,8 @@ TEST_F(Path_Object_World, TheWorldFileBuildsPathObjectsAndElevators)
             continue;
         // Both kinds move themselves: object flag bits 48 and 60. A path
         // object is an obstacle; an elevator is not, so riders step on.
-        EXPECT_EQ((*o)->Render_Flags & ((1u << 16) | (1u << 28)), (1u << 16) | (1u << 28));
-        EXPECT_EQ(((*o)->Game_Flags & OBJ_FLAG_16) != 0, dynamic_cast<CElevator *>(*o) == nullptr);
+        EXPECT_EQ((*o)->Render_Flags & (RENDER_FLAG_MOVED | RENDER_FLAG_SPINNING), RENDER_FLAG_MOVED | RENDER_FLAG_SPINNING);
+        EXPECT_EQ(((*o)->Game_Flags & OBJ_FLAG_OBSTACLE) != 0, dynamic_cast<CElevator *>(*o) == nullptr);
     }
     EXPECT_EQ(paths, 1);
     EXPECT_EQ(lifts, 1);

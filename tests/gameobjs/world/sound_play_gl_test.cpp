@@ -7,8 +7,11 @@
 // clock, which sources play: the positional sound away from the listener,
 // the first line with its subtitle, then the second line with its own
 // subtitle, only after the first has ended and its pause has gone by.
+// The frames are not drawn and the watch is bounded by the wall clock, so
+// that a loaded machine's slow frames cannot hide a short voice.
 #include <AL/al.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -30,7 +33,12 @@ const char FIRST_LINE[] = "Contact on the ridge", SECOND_LINE[] = "Holding posit
 constexpr float PAUSE = 0.5f;               // seconds after the first line
 constexpr double BESIDE = 20;               // world units from the player
 constexpr int START_READING = 120;          // after the fade-in
-constexpr int WATCH_DEADLINE = 400;         // readings the lines may take
+// The voices play in real time on OpenAL's mixer while the mission runs on
+// the fake clock: how long the lines take is bounded by the wall clock,
+// not by a count of frames, which a fast machine runs through before a
+// voice has ended and a loaded one too slowly.
+constexpr std::chrono::seconds WATCH_DEADLINE{60};
+constexpr const char *FRAME_LIMIT = "100000";   // the watch ends the mission first
 constexpr DWORD CLOCK_STEP_MS = 10;
 // A frame reads the clock twice; the test may see a line's end one frame
 // after the console has.
@@ -41,7 +49,8 @@ struct Hearing {
     C3DNoise *positional = nullptr;   // the test's reserved copy
     bool positionalPlayed = false;
     float positionalDistance = 0;     // from the listener, while it played
-    int readings = 0;
+    bool watched = false;             // the second line heard, or the deadline passed
+    std::chrono::steady_clock::time_point deadline;
     bool firstPlayed = false, firstEnded = false, secondPlayed = false;
     bool secondWhileFirst = false;
     std::string firstSubtitle, secondSubtitle;
@@ -78,6 +87,7 @@ void Start(Hearing &h)
     Global_Console->QueueDialog(FIRST_VOICE, FIRST_LINE, PAUSE);
     Global_Console->QueueDialog(SECOND_VOICE, SECOND_LINE, 0);
     h.started = true;
+    h.deadline = std::chrono::steady_clock::now() + WATCH_DEADLINE;
 }
 
 void Listen(Hearing &h)
@@ -108,18 +118,21 @@ void Listen(Hearing &h)
 DWORD Listener_Clock()
 {
     ++Readings;
+    // No check reads the pictures: frames left undrawn stay short on a
+    // loaded machine, so that a 0.3-second voice is heard at some reading
+    // rather than starting and ending within one slow frame.
+    Unseen_Frames::Show(false);
     Hearing *h = Current;
-    if (h && Readings > START_READING && h->readings < WATCH_DEADLINE && JukeBox && Global_Console && World &&
+    if (h && Readings > START_READING && !h->watched && JukeBox && Global_Console && World &&
         World->GetUserEntity()) {
         if (!h->started)
             Start(*h);
         else
             Listen(*h);
-        ++h->readings;
         // The second line heard, all the checks read is in: the mission
-        // ends at the next frame rather than at its frame limit.
-        if (h->secondPlayed) {
-            h->readings = WATCH_DEADLINE;
+        // ends at the next frame.
+        if (h->secondPlayed || std::chrono::steady_clock::now() > h->deadline) {
+            h->watched = true;
             TerminateSimulation();
         }
     }
@@ -152,7 +165,7 @@ protected:
 
 TEST_F(SoundPlayTest, APositionalSoundAndSubtitledSpokenLinesPlayInTheMission)
 {
-    vesk_insertconfig(SIM_FRAMES_SETTING, "400");
+    vesk_insertconfig(SIM_FRAMES_SETTING, FRAME_LIMIT);
     Now = 0;
     Current = &hearing;
     Timers_Set_Clock(Listener_Clock);

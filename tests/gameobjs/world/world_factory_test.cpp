@@ -326,7 +326,7 @@ TEST_F(World_Factory, EachKindIsFinishedAsItsRulesSay)
         }
         EXPECT_EQ(unit->IsUserControlled(), c.players);
         EXPECT_EQ((unit->Render_Flags & OBJ_COLLISION_BIT) != 0, c.collides);
-        EXPECT_EQ((unit->Game_Flags & OBJ_FLAG_16) != 0, c.obstacle);
+        EXPECT_EQ((unit->Game_Flags & OBJ_FLAG_OBSTACLE) != 0, c.obstacle);
         EXPECT_EQ(unit->CanTarget(), c.targetable);
         unit->Release();
     }

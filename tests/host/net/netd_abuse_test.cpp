@@ -579,9 +579,10 @@ TEST(NetServerAbuse, OverTheLimitANewcomerIsToldTheServerIsFull)
     Net_Test_Server server(net_scenarios::Users(), s);
     ASSERT_TRUE(server.Started);
     EXPECT_EQ(NetServer::Settings().maxClients, 256);
+    // Full of players (a connection that has not logged in would give way).
     Raw_Client one(server.Port()), two(server.Port());
     ASSERT_TRUE(one.Login("alice", "alice-pw"));
-    ASSERT_TRUE(two.Connected);
+    ASSERT_TRUE(two.Login("bob", "bob-pw"));
     const auto asked = std::chrono::steady_clock::now();
     Raw_Client three(server.Port());
     NetFrame full;
@@ -589,7 +590,7 @@ TEST(NetServerAbuse, OverTheLimitANewcomerIsToldTheServerIsFull)
     BodyReader r(full.body, full.size);
     uint16_t players = 0;
     EXPECT_TRUE(r.U16(players));
-    EXPECT_EQ(players, 1);
+    EXPECT_EQ(players, 2);
     EXPECT_TRUE(three.Wait_Disconnected());
     EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
 
@@ -836,4 +837,175 @@ TEST(NetServerAbuse, APeerThatFallsBehindIsLetGo)
     EXPECT_EQ(c[0].Chat().size(), 40u);
     EXPECT_TRUE(Wait_Until([&] { return log.Contains("too far behind"); }));
     EXPECT_FALSE(talker.Wait_Disconnected(100));
+}
+
+// A flooder whose bucket gives a token back now and then (one frame of
+// each round through) is closed all the same once 500 of his frames have
+// gone over the rate. A player whose bucket has filled up again between
+// two bursts starts the count anew.
+TEST(NetServerAbuse, AFlooderIsClosedThoughATokenComesBackNowAndThen)
+{
+    Stepped_Clock clock;
+    NetServer::Settings s;
+    s.clock = clock.Function();
+    Net_Test_Server server(net_scenarios::Users(), s);
+    ASSERT_TRUE(server.Started);
+    const int64_t tokenMs = 1000 / s.requestsPerSecond;
+    const NetFrame status = Frame_Lobby(NF_MSG_SERVER_STATUS);
+    // Sends n requests and waits until the server has dropped as many as expected.
+    const auto send = [&](Raw_Client &c, int n, int limitedAfter) {
+        for (int i = 0; i < n; ++i)
+            c.Send(status, false);
+        enet_host_flush(c.Host);
+        return Wait_Until([&] {
+            Net_Drain(c, 1);
+            return c.Disconnected || server.Server.LimitedFrames() >= limitedAfter;
+        });
+    };
+
+    Raw_Client flooder(server.Port());
+    ASSERT_TRUE(flooder.Login("alice", "alice-pw"));   // three requests of the bucket
+    int limited = 3;
+    ASSERT_TRUE(send(flooder, s.requestBurst, limited));
+    constexpr int PER_ROUND = 10;
+    int rounds = 0;
+    for (; rounds < 2 * s.floodDisconnect / (PER_ROUND - 1) && !flooder.Disconnected; ++rounds) {
+        clock.Ms += tokenMs;
+        limited += PER_ROUND - 1;
+        ASSERT_TRUE(send(flooder, PER_ROUND, limited));
+    }
+    EXPECT_TRUE(flooder.Wait_Disconnected());
+    EXPECT_LE(limited, s.floodDisconnect + PER_ROUND);
+
+    Raw_Client bursty(server.Port());
+    ASSERT_TRUE(bursty.Login("bob", "bob-pw"));
+    const int over = s.floodDisconnect - 100;
+    limited = server.Server.LimitedFrames() + 3 + over;
+    ASSERT_TRUE(send(bursty, s.requestBurst + over, limited));
+    clock.Ms += tokenMs * s.requestBurst;   // the bucket is full again
+    limited += over;
+    ASSERT_TRUE(send(bursty, s.requestBurst + over, limited));
+    Net_Drain(bursty, 100);
+    EXPECT_FALSE(bursty.Disconnected);
+}
+
+// An unknown name's challenge is one a known name would get, whatever the
+// book holds: as long, with a count of the book's and the upgrade offer
+// that count calls for, and the same at each try.
+TEST(NetServerAbuse, AnUnknownNamesChallengeLooksLikeAKnownOnes)
+{
+    constexpr uint32_t SERVER_COUNT = 96, OLD_COUNT = 32;
+    constexpr int PLAIN = NF_SALT_BYTES + 4 + NF_NONCE_BYTES, OFFER = PLAIN + NF_SALT_BYTES + 4;
+    const struct {
+        const char *name;
+        uint32_t alice, bob;
+    } cases[] = {
+        {"every entry older", OLD_COUNT, OLD_COUNT},
+        {"every entry current", SERVER_COUNT, SERVER_COUNT},
+        {"older and current", OLD_COUNT, SERVER_COUNT},
+    };
+    const auto challenge_of = [](uint16_t port, const char *user) {
+        Raw_Client c(port);
+        NetFrame f;
+        EXPECT_EQ(c.Hello(user, f), NF_MSG_LOGIN_CHALLENGE);
+        uint32_t count = 0;
+        BodyReader r(f.body, f.size);
+        uint8_t salt[NF_SALT_BYTES];
+        EXPECT_TRUE(r.Raw(salt, sizeof salt) && r.U32(count));
+        return std::make_pair(f.size, count);
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        NetServer::Settings s;
+        s.iterations = SERVER_COUNT;
+        NetAccount a, b;
+        ASSERT_TRUE(Account_Make("alice", "alice-pw", k.alice, false, a));
+        ASSERT_TRUE(Account_Make("bob", "bob-pw", k.bob, false, b));
+        s.accounts = {a, b};
+        Net_Test_Server server({}, s);
+        ASSERT_TRUE(server.Started);
+        const auto alice = challenge_of(server.Port(), "alice"), bob = challenge_of(server.Port(), "bob");
+        EXPECT_EQ(alice, std::make_pair(k.alice < SERVER_COUNT ? OFFER : PLAIN, k.alice));
+        const auto unknown = challenge_of(server.Port(), "nobody");
+        EXPECT_TRUE(unknown == alice || unknown == bob) << unknown.first << " bytes, count " << unknown.second;
+        EXPECT_EQ(challenge_of(server.Port(), "nobody"), unknown);
+    }
+}
+
+// Connections that never log in cannot keep players out: when they fill
+// the server, the one quiet longest gives way to a newcomer. Players who
+// are in never do.
+TEST(NetServerAbuse, WaitingConnectionsGiveWayToANewcomerWhenTheServerIsFull)
+{
+    NetServer::Settings s;
+    s.maxClients = 4;
+    auto users = net_scenarios::Users();
+    users.emplace_back("dave", "dave-pw");
+    Net_Test_Server server(users, s);
+    ASSERT_TRUE(server.Started);
+    std::vector<std::unique_ptr<Raw_Client>> idle;
+    for (int i = 0; i < s.maxClients; ++i) {
+        const std::string from = "127.0.0." + std::to_string(2 + i);
+        idle.push_back(std::make_unique<Raw_Client>(server.Port(), from.c_str()));
+        ASSERT_TRUE(Wait_Until([&] { return server.Server.ClientCount() == i + 1; }));
+    }
+    // The oldest waits on; the others have said something since.
+    for (size_t i = 1; i < idle.size(); ++i)
+        idle[i]->Send(Frame_Lobby(NF_MSG_SERVER_STATUS));
+    for (size_t i = 1; i < idle.size(); ++i) {
+        NetFrame status;
+        ASSERT_TRUE(idle[i]->Receive(NF_MSG_SERVER_STATUS, status));
+    }
+    Raw_Client alice(server.Port(), "127.0.0.20");
+    NetFrame full;
+    EXPECT_FALSE(alice.Receive(NF_MSG_SERVER_FULL, full, 300));
+    EXPECT_TRUE(alice.Login("alice", "alice-pw"));
+    EXPECT_TRUE(idle.front()->Wait_Disconnected());
+    for (size_t i = 1; i < idle.size(); ++i)
+        EXPECT_FALSE(idle[i]->Disconnected) << i;
+
+    // Full of players: a newcomer is told so.
+    idle.clear();
+    ASSERT_TRUE(Wait_Until([&] { return server.Server.ClientCount() == 1; }));
+    Raw_Client bob(server.Port(), "127.0.0.21"), carol(server.Port(), "127.0.0.22"), dave(server.Port(), "127.0.0.23");
+    ASSERT_TRUE(bob.Login("bob", "bob-pw") && carol.Login("carol", "carol-pw") && dave.Login("dave", "dave-pw"));
+    Raw_Client late(server.Port(), "127.0.0.24");
+    EXPECT_TRUE(late.Receive(NF_MSG_SERVER_FULL, full));
+    EXPECT_FALSE(alice.Disconnected || bob.Disconnected || carol.Disconnected || dave.Disconnected);
+}
+
+// Every departure is logged with its cause: a player who quits, one who
+// hangs up, one whose line falls silent, and a connection that had not
+// logged in whose line falls silent (ENet gives such a line up after some
+// fifteen seconds).
+TEST(NetServerAbuse, EveryDepartureIsLoggedWithItsCause)
+{
+    Log_Capture log;
+    NetServer::Settings s;
+    s.loginTimeoutSeconds = 120;   // the waiting connection's line falls silent first
+    Net_Test_Server server(net_scenarios::Users(), s);
+    ASSERT_TRUE(server.Started);
+    Raw_Client quitter(server.Port()), hanger(server.Port()), silent(server.Port());
+    ASSERT_TRUE(quitter.Login("alice", "alice-pw") && hanger.Login("bob", "bob-pw") &&
+                silent.Login("carol", "carol-pw"));
+    auto waiting = std::make_unique<Raw_Client>(server.Port(), "127.0.0.2");
+    ASSERT_TRUE(Wait_Until([&] { return server.Server.ClientCount() == 4; }));
+    quitter.Send(Frame_Lobby(NF_MSG_QUIT));
+    enet_peer_disconnect(hanger.Peer, 0);
+    ASSERT_TRUE(hanger.Wait_Disconnected());
+    // Gone without a word: the host goes, and nothing more comes from it.
+    silent.Disconnected = true;
+    enet_host_destroy(silent.Host);
+    silent.Host = enet_host_create(nullptr, 1, NF_CHANNELS, 0, 0);
+    waiting->Disconnected = true;
+    waiting.reset();
+    EXPECT_TRUE(Wait_Until([&] { return log.Contains("player 1 (alice, 127.0.0.1) left: he quit"); }));
+    EXPECT_TRUE(Wait_Until([&] { return log.Contains("player 2 (bob, 127.0.0.1) left: he hung up"); }));
+    EXPECT_TRUE(Wait_Until(
+        [&] { return log.Contains("player 3 (carol, 127.0.0.1) left: his connection timed out (nothing heard for"); },
+        NET_TEST_DEADLINE_MS));
+    EXPECT_TRUE(Wait_Until(
+        [&] { return log.Contains("a connection from 127.0.0.2 that had not logged in timed out (nothing heard for"); },
+        NET_TEST_DEADLINE_MS));
+    EXPECT_TRUE(Wait_Until([&] { return server.Server.ClientCount() == 0; }));
 }

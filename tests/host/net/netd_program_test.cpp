@@ -91,6 +91,9 @@ Process_Memory Memory_Of(pid_t pid)
 TEST(NetServerProgram, AFloodsMemoryGoesBackWhenItEnds)
 {
     constexpr int LISTENERS = 8;
+    // A burst's whole bucket of chat lines earned back, and a little more.
+    const int CHAT_REFILL_MS =
+        1000 * NetServer::Settings().chatBurst / NetServer::Settings().chatPerSecond + 200;
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     constexpr long SLACK_KB = 64 * 1024;
 #else
@@ -128,9 +131,9 @@ TEST(NetServerProgram, AFloodsMemoryGoesBackWhenItEnds)
     } cases[] = {
         // 250 lines a round until the server closes him (500 over the rate).
         {"closed at the flood limit", 20000, 250, 0},
-        // 400 over the rate, then a pause that earns a chat line's token and
-        // so ends the burst.
-        {"never closed", 12000, 450, 250},
+        // 400 over the rate, then a pause that fills the chat bucket again
+        // and so ends the burst; another 400 over the rate.
+        {"never closed", 900, 450, CHAT_REFILL_MS},
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(k.name);
@@ -236,4 +239,27 @@ TEST(NetServerProgram, ChatWithinTheRateLeavesNoMemoryBehindOnceTheQueuesDrain)
                during, Memory_Of(netd.Pid).resident);
     }
     EXPECT_EQ(netd.Stop(), 0);
+}
+
+// An idle server program ends promptly on SIGTERM: alone, and with a
+// player in its lobby (whom it hangs up on).
+TEST(NetServerProgram, AnIdleServerEndsPromptlyOnSigterm)
+{
+    constexpr long long PROMPT_MS = 1200; // under a loaded sanitizer run an idle exit takes up to half a second
+    Temp_Dir dir;
+    const std::string accounts = dir.file("accounts");
+    ASSERT_TRUE(Program_Add_User(accounts, "alice", "alice-pw"));
+    for (const bool player : {false, true}) {
+        SCOPED_TRACE(player ? "a player in the lobby" : "alone");
+        Netd_Process netd(accounts);
+        ASSERT_NE(netd.Port, 0);
+        Net_Clients c(1);
+        if (player) {
+            ASSERT_TRUE(c.Enter_Lobby(0, netd.Port, "alice", "alice-pw"));
+        }
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(netd.Stop(), 0);
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        EXPECT_LE(took.count(), PROMPT_MS);
+    }
 }

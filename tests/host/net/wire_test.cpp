@@ -71,6 +71,79 @@ TEST(NetWire, MalformedFramesAreRefusedWithAReason)
     }
 }
 
+// Frames gathered into a batch come out in order; a batch is full at its
+// limit, and a single frame reads as itself.
+TEST(NetWire, ABatchCarriesItsLobbyFramesInOrder)
+{
+    std::vector<uint8_t> batch;
+    const std::vector<uint8_t> chat = Net_Frame_Bytes(NF_MSG_CHAT, 7, {'a', 0, 0, 'h', 'i', 0});
+    const std::vector<uint8_t> entered = Net_Frame_Bytes(NF_MSG_LOBBY_ENTERED, 0, {});
+    ASSERT_TRUE(Batch_Append(batch, chat.data(), static_cast<int>(chat.size())));
+    ASSERT_TRUE(Batch_Append(batch, entered.data(), static_cast<int>(entered.size())));
+    std::vector<NetFrame> frames;
+    ASSERT_TRUE(Frames_Parse(batch.data(), batch.size(), frames, nullptr));
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].code, NF_MSG_CHAT);
+    EXPECT_EQ(frames[0].sender, 7);
+    EXPECT_EQ(frames[0].size, 6);
+    EXPECT_EQ(frames[1].code, NF_MSG_LOBBY_ENTERED);
+
+    const std::vector<uint8_t> full = Net_Frame_Bytes(NF_MSG_SETMAXTHREAT, 0, std::vector<uint8_t>(NF_BODY_MAX, 1));
+    std::vector<uint8_t> big;
+    int held = 0;
+    while (Batch_Append(big, full.data(), static_cast<int>(full.size())))
+        ++held;
+    EXPECT_EQ(held, (NF_BATCH_MAX - 1) / (NF_FRAME_MAX + 1));
+    EXPECT_LE(big.size(), static_cast<size_t>(NF_BATCH_MAX));
+    frames.clear();
+    ASSERT_TRUE(Frames_Parse(big.data(), big.size(), frames, nullptr));
+    EXPECT_EQ(static_cast<int>(frames.size()), held);
+
+    frames.clear();
+    ASSERT_TRUE(Frames_Parse(chat.data(), chat.size(), frames, nullptr));
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].code, NF_MSG_CHAT);
+}
+
+TEST(NetWire, MalformedBatchesAreRefusedWholeWithAReason)
+{
+    const std::vector<uint8_t> chat = Net_Frame_Bytes(NF_MSG_CHAT, 0, {'a', 0, 0, 'h', 0});
+    const auto batch_of = [&](std::vector<std::vector<uint8_t>> parts) {
+        std::vector<uint8_t> b = {NF_FRAME_BATCH};
+        for (const auto &p : parts) {
+            b.push_back(static_cast<uint8_t>(p.size()));
+            b.insert(b.end(), p.begin(), p.end());
+        }
+        return b;
+    };
+    std::vector<uint8_t> cut = batch_of({chat, chat});
+    cut.pop_back();
+    std::vector<std::vector<uint8_t>> many;
+    while (batch_of(many).size() <= static_cast<size_t>(NF_BATCH_MAX))
+        many.push_back(chat);
+    const std::vector<uint8_t> tooLong = batch_of(many);
+    const std::vector<uint8_t> game = {NF_FRAME_GAME, 0, 0, 0, 0, 1, 2, 3, 4};
+    const struct {
+        const char *name;
+        std::vector<uint8_t> bytes;
+        const char *why;
+    } cases[] = {
+        {"empty", {NF_FRAME_BATCH}, "empty batch"},
+        {"last frame cut", cut, "malformed frame in a batch"},
+        {"a length of zero", batch_of({chat, {}}), "malformed frame in a batch"},
+        {"an unknown code inside", batch_of({chat, Net_Frame_Bytes(0x7F6E, 0, {})}), "malformed frame in a batch"},
+        {"a game packet inside", batch_of({chat, game}), "a batch holds lobby frames only"},
+        {"over its limit", tooLong, "batch longer than its limit"},
+    };
+    for (const auto &c : cases) {
+        std::vector<NetFrame> frames(1);
+        const char *why = "";
+        EXPECT_FALSE(Frames_Parse(c.bytes.data(), c.bytes.size(), frames, &why)) << c.name;
+        EXPECT_STREQ(why, c.why) << c.name;
+        EXPECT_EQ(frames.size(), 1u) << c.name << ": nothing of it is taken";
+    }
+}
+
 TEST(NetWire, BodiesAndGamePacketsAtTheirLimitsPass)
 {
     NetFrame f = Frame_Lobby(NF_MSG_SETMAXTHREAT);

@@ -200,6 +200,22 @@ TEST_F(MissionRun, InstantActionFoughtToADefeat)
     Fight("instant_defeat.play");
 }
 
+// A skirmish has an end of its own: with the player standing idle the other
+// side attacks, and the game's rule ends the skirmish within the run's
+// frames.
+TEST_F(MissionRun, InstantActionEndsWhileThePlayerStandsIdle)
+{
+    Fight("instant_idle.play");
+    if (HasFatalFailure())
+        return;
+    const std::string ended = "sim_main: the mission ended after ";
+    const size_t at = Log().find(ended);
+    ASSERT_NE(at, std::string::npos);
+    const long frames = std::atol(Log().c_str() + at + ended.size());
+    printf("the idle skirmish ended after %ld frames\n", frames);
+    EXPECT_LT(frames, MISSION_FRAMES) << "the skirmish only stopped at the run's frame limit";
+}
+
 // The first historical mission lost (its victory is above).
 TEST_F(MissionRun, AshfieldLineLostWhenTheCeaseFireIsSigned)
 {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,47 @@ TEST_F(ChatBoxTest, EachKindOfLineInItsStyle)
     EXPECT_FALSE(log.Contains("psst"));
 }
 
+// Whatever another player or the server sends shows as text: a tag in a
+// name, in the words, where a long line wraps or in a server's message
+// changes no font, and the lines read the same when the box builds them
+// again.
+TEST_F(ChatBoxTest, TagsInNamesWordsAndMessagesShowAsText)
+{
+    ns_ChatBox *box = Make("readonly");
+    nf_PlayerSetup eve;
+    eve.SetName("<P:30>Eve");
+    const std::string filler = "one two three four five six seven eight nine ten ";
+    struct Case {
+        NETFunc::Player *sender;
+        char kind;
+        std::string text, shown;
+    } cases[] = {
+        {&eve, 'a', "<T:/etc/passwd>hi", "[<P:30>Eve:] <T:/etc/passwd>hi"},
+        {&eve, 'r', filler + "<P:300>big <B:1>bold", "[<P:30>Eve:] " + filler + "<P:300>big <B:1>bold"},
+        {&eve, 'g', "</P></T><I:1>", "[<P:30>Eve:] </P></T><I:1>"},
+        {nullptr, 's', "<P:300>Eve has joined", "*** <P:300>Eve has joined"},
+    };
+    std::string all;
+    for (const Case &c : cases) {
+        std::vector<char> line = Line(c.text);
+        box->Receive(c.sender, c.kind, line.data());
+        all += c.shown;
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        std::string joined;
+        for (long row = 0; row < box->NumItems(); ++row) {
+            ovu_Item *item = box->GetItemByIndex(row);
+            joined += Shown(box, row);
+            EXPECT_EQ(item->GetTextFontSize(), 10) << Shown(box, row);
+            EXPECT_STREQ(item->GetTextFontName(), "dejavusans.ttf") << Shown(box, row);
+            EXPECT_EQ(item->GetTextItalic(), 0) << Shown(box, row);
+        }
+        EXPECT_EQ(joined, all) << "pass " << pass;
+        EXPECT_GT(box->NumItems(), static_cast<long>(std::size(cases)));   // the long line wrapped
+        box->SetTextFontSize(10);
+    }
+}
+
 // The input field is the box's last row: the lines stop above it, and the
 // box follows its chat to the newest line.
 TEST_F(ChatBoxTest, NoLineLiesUnderTheInputField)
@@ -232,7 +274,11 @@ TEST_F(ChatBoxTest, TypedLinesGoOutByTheBoxsModes)
         field->SetText(text, static_cast<unsigned long>(std::strlen(text)));
         field->GetAction()->Execute(field, 1, 0);
     };
-    type("");   // nothing typed: nothing goes
+    // Nothing typed, or only blanks: nothing goes, and Ada is told why.
+    for (const char *blank : {"", "   ", " \xa0 "}) {
+        type(blank);
+        EXPECT_STREQ(field->GetRealText(), "") << '"' << blank << '"';
+    }
     type("to all");
     box->SetGroup(true);   // no team: to everyone
     type("to my team");
@@ -268,6 +314,14 @@ TEST_F(ChatBoxTest, TypedLinesGoOutByTheBoxsModes)
                 return true;
         return false;
     }));
+    std::string all;
+    for (long row = 0; row < box->NumItems(); ++row)
+        all += Shown(box, row);
+    int toldBlank = 0;
+    for (size_t at = all.find("Nothing sent: the line is blank."); at != std::string::npos;
+         at = all.find("Nothing sent: the line is blank.", at + 1))
+        ++toldBlank;
+    EXPECT_EQ(toldBlank, 3) << all;
 }
 
 }  // namespace

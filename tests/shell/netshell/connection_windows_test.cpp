@@ -25,6 +25,7 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/net_raw_client.h"
 #include "tests/support/net_session.h"
+#include "tests/support/silent_server.h"
 
 namespace {
 
@@ -111,9 +112,9 @@ protected:
     // UI passes until `done`, within a deadline (the server answers from
     // its own thread).
     template <class F>
-    bool PassUntil(F done)
+    bool PassUntil(F done, int seconds = 10)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (std::chrono::steady_clock::now() < end) {
             ui->Idle(nullptr);
             ui->HandleActions();
@@ -303,16 +304,55 @@ TEST_F(ConnectionWindows, LoginOnOurServerLeadsToPlayerSelection)
     EXPECT_FALSE(second->FindControl(ServerSelectWindow::kCancel)->IsDisabled());
 }
 
+// A right password tried while failed logins slow the account is told so,
+// with the wait, not taken for a wrong one.
+TEST_F(ConnectionWindows, ARightPasswordWhileSlowedIsToldTheWait)
+{
+    NetServer::Settings settings;
+    settings.guessFreeTries = 0;
+    settings.guessDelayMs = 60000;
+    Net_Test_Server server(kPilot, settings);
+    ASSERT_TRUE(server.Started);
+    g_netfunc->Servers() = {NETFunc::Server("127.0.0.1", server.Port())};
+    Press(first, ConnectionSelectWindow::kOk);
+    ASSERT_TRUE(PassUntil([&] { return NETFunc::GetStatus() == NF_STATUS_SERVER_CHOSEN; }));
+    Log_Capture log;
+    Type(ServerSelectWindow::kUser, "pilot");
+    // The first failure starts the wait; then the right password is told it.
+    for (const char *password : {"wrong-pw", "right-pw"}) {
+        SCOPED_TRACE(password);
+        Type(ServerSelectWindow::kPassword, password);
+        Press(second, ServerSelectWindow::kOk);
+        const char *told = password[0] == 'r' ? "his login must wait" : "his login was refused";
+        ASSERT_TRUE(PassUntil([&] { return log.Contains(told); }));
+        ASSERT_NE(ServerSelectWindow::MessageDialog(), nullptr);
+        ovu_Control *notice = ServerSelectWindow::MessageDialog()->FindControl(DialogBoxWindow::kDescription);
+        if (password[0] == 'r') {
+            ASSERT_NE(notice, nullptr);
+            EXPECT_STREQ(notice->GetText(), "Slowed. Try again in 60 s.");
+        }
+        ovu_Control *ok = ServerSelectWindow::MessageDialog()->Button(0);
+        ASSERT_NE(ok, nullptr);
+        ok->GetAction()->Execute(ok, 3, 0);
+        ui->HandleActions();
+    }
+    EXPECT_TRUE(log.Contains("his login must wait 60 s"));
+    EXPECT_EQ(Screen(), 1u);
+}
+
 // A server that takes nobody more: the player is told, and stays at the
 // server window to choose again.
 TEST_F(ConnectionWindows, AFullServerIsToldToThePlayer)
 {
     NetServer::Settings settings;
     settings.maxClients = 1;
-    Net_Test_Server server(kPilot, settings);
+    auto users = kPilot;
+    users.emplace_back("holder", "holder-pw");
+    Net_Test_Server server(users, settings);
     ASSERT_TRUE(server.Started);
+    // A player in: a connection that had not logged in would give way.
     Raw_Client holder(server.Port());
-    ASSERT_TRUE(holder.Connected);
+    ASSERT_TRUE(holder.Login("holder", "holder-pw"));
     ASSERT_TRUE(PassUntil([&] { return server.Server.ClientCount() == 1; }));
     Log_Capture log;
     g_netfunc->Servers() = {NETFunc::Server("127.0.0.1", server.Port())};
@@ -321,9 +361,8 @@ TEST_F(ConnectionWindows, AFullServerIsToldToThePlayer)
     Type(ServerSelectWindow::kUser, "pilot");
     Type(ServerSelectWindow::kPassword, "right-pw");
     Press(second, ServerSelectWindow::kOk);
-    ASSERT_TRUE(PassUntil([&] { return ServerSelectWindow::MessageDialog() != nullptr; }));
+    ASSERT_TRUE(PassUntil([&] { return log.Contains("the player is told the server is full"); }));
     EXPECT_TRUE(Showing(ServerSelectWindow::MessageDialog()));
-    EXPECT_TRUE(log.Contains("the player is told the server is full"));
     EXPECT_FALSE(log.Contains("his login was refused"));
     EXPECT_EQ(Screen(), 1u);
     EXPECT_EQ(NETFunc::GetStatus(), NF_STATUS_CHOOSE_SERVER);

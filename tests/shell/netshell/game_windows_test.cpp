@@ -140,8 +140,12 @@ TEST_F(GameWindows, OKRefusesWhatAGameCannotBeWithASystemLine)
         bool noMaps, outsideLauncher;
         long players;
         const char *line;
+        const char *password = "";
     } cases[] = {
         {"", "1000", 1, false, false, 8, "No name|"},
+        {"  \xa0", "1000", 1, false, false, 8, "No name|"},
+        {"G", "1000", 1, false, false, 8, "Bad password|", "pass\tword"},
+        {"G", "1000", 1, false, false, 8, "Bad password|", "\x7f"},
         {"G", "1000", 1, true, false, 8, "No mission|"},
         {"G", "", 1, false, false, 8, "No threat|"},
         {"G", "x1500", 1, false, false, 8, "No threat|"},
@@ -153,6 +157,7 @@ TEST_F(GameWindows, OKRefusesWhatAGameCannotBeWithASystemLine)
         Rows(GameEditWindow::kType)->SelectItem(static_cast<long>(c.typeRow));
         Type(edit, GameEditWindow::kName, c.name);
         Type(edit, GameEditWindow::kThreat, c.threat);
+        Type(edit, GameEditWindow::kPassword, c.password);
         SetRanger(GameEditWindow::kPlayers, c.players);
         if (c.noMaps)
             edit->SetType(-1);

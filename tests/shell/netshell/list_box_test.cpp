@@ -263,9 +263,15 @@ TEST(LobbyRows, PlayingTimeAndTextCuts)
 
 TEST(LobbyRows, TransportNamesInCapitalsAndStatisticsColumns)
 {
-    NETFunc::Transport internet(NETFunc::Internet);
-    ns_Transport t(&internet);
-    EXPECT_STREQ(t.m_name, "UDPWAN");
+    const struct {
+        NETFunc::TransportKind kind;
+        const char *row;
+    } transports[] = {{NETFunc::Internet, "INTERNET"}, {NETFunc::IPX, "IPX"}, {NETFunc::NullModem, "NULL MODEM"}};
+    for (const auto &c : transports) {
+        NETFunc::Transport transport(c.kind);
+        ns_Transport t(&transport);
+        EXPECT_STREQ(t.m_name, c.row);
+    }
     nf_PlayerStat stat;
     stat.SetName("x");
     stat.SetGroup(static_cast<char>(200));
@@ -363,6 +369,11 @@ TEST(LobbyRows, PlayerPingsNamesAndPrefixes)
     ns_TGPlayer team(&host);
     EXPECT_STREQ(team.m_name, "Bo");
     EXPECT_STREQ(team.m_ping, "");
+    // A server that has not answered has no ping either, not a ping of 0.
+    NETFunc::Server silent("127.0.0.1", 1), answered("127.0.0.1", 2);
+    answered.SetStatus(3, 12, "");
+    EXPECT_STREQ(ns_Server(&silent).m_ping, "");
+    EXPECT_STREQ(ns_Server(&answered).m_ping, "12");
     EXPECT_NE(team.m_ready, nullptr);
     EXPECT_EQ(ns_RPlayer(&host).m_number, 100);
     // A name longer than the row's buffer is cut and terminated.

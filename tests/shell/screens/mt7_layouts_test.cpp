@@ -4,6 +4,11 @@
 // built from them draw our pictures and texts.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
+#include <fstream>
+#include <iterator>
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -576,3 +581,77 @@ TEST_F(ShellLayoutDrawing, ADropDownsLongListShowsItsScrollBarAndReachesItsLastE
 }
 
 }  // namespace
+
+namespace {
+
+// Every mission's briefing of our data, as its source file holds it: the
+// campaign's, training's and the historical missions'.
+std::vector<std::pair<std::string, std::string>> Mission_Briefings()
+{
+    std::vector<std::pair<std::string, std::string>> briefs;
+    for (const char *folder : {"data/missions", "data/historical"}) {
+        const std::string path = std::string(MT7_SOURCE_DIR) + "/" + folder;
+        DIR *d = opendir(path.c_str());
+        EXPECT_NE(d, nullptr) << path;
+        if (!d)
+            continue;
+        while (dirent *e = readdir(d)) {
+            const std::string name = e->d_name;
+            if (name.size() < 4 || name.compare(name.size() - 4, 4, ".msn") != 0)
+                continue;
+            std::ifstream in(path + "/" + name);
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const size_t brief = text.find("brief {");
+            const size_t open = text.find('"', brief);
+            const size_t close = text.find('"', open + 1);
+            EXPECT_NE(brief, std::string::npos) << name;
+            if (brief != std::string::npos && close != std::string::npos)
+                briefs.push_back({name, text.substr(open + 1, close - open - 1)});
+        }
+        closedir(d);
+    }
+    return briefs;
+}
+
+}   // namespace
+
+// The launch screen's briefing box holds every mission's briefing to its
+// last word: its lines fit the rows the box shows, or the box's scroll bar
+// reaches its last line.
+TEST_F(ShellLayoutDrawing, EveryMissionsBriefingFitsOrScrollsToItsLastWord)
+{
+    OVU_ERRCODE err = -99;
+    ovu_Window *w = MakeWindow("ln_brf_summary");
+    auto *made = new ovu_TextBox(&err, ++ids, Name("ln_brf_summary.display"), nullptr, nullptr);
+    ovu_TextBox *box = Add(w, made, err);
+    w->Show();
+    auto briefs = Mission_Briefings();
+    ASSERT_GE(briefs.size(), 6u);
+    // Every briefing at once, a text far longer than the box: the check
+    // below sees a text that must scroll.
+    std::string all;
+    for (const auto &brief : briefs)
+        all += brief.second + " ";
+    all += "END";
+    briefs.push_back({"all of them", all});
+    for (const auto &brief : briefs) {
+        SCOPED_TRACE(brief.first);
+        ASSERT_EQ(box->SetText(brief.second.c_str(), static_cast<unsigned long>(-1)), OVU_ERRCODE_SUCCESS);
+        w->Draw(nullptr, 0, 0);
+        const long lines = box->GetLineCount();
+        ASSERT_GT(lines, 0);
+        ASSERT_GT(box->MaxItemHeight(), 0);
+        const long rows = box->Height() / box->MaxItemHeight();
+        const std::string last = box->GetLine(lines - 1)->GetText();
+        const std::string lastWord = brief.second.substr(brief.second.find_last_of(' ') + 1);
+        EXPECT_NE(last.find(lastWord), std::string::npos) << "the last line reads \"" << last << "\"";
+        if (brief.first == "all of them") {
+            EXPECT_GT(lines, rows) << "the check never meets a text that must scroll";
+        }
+        if (lines <= rows)
+            continue;
+        ovu_Ranger *bar = box->GetVerticalRanger();
+        ASSERT_NE(bar, nullptr) << lines << " lines in " << rows << " rows and no scroll bar";
+        EXPECT_GE(bar->GetMaximumY(), lines - rows) << "the scroll bar stops before the last line";
+    }
+}
