@@ -216,13 +216,13 @@ void CGear::UpdateControls(Camera_Class &camera, CTerrain &terrain, double dt)
     // Only a change of weapon needs one in the back pack to change to: the
     // grenade belt and a pick-up work with an empty one.
     if (backPackAmount > 0 && Gear_Pressed(gamectrlChangeWeapon))
-        Queue_Gear_Event(GEAR_CONTROL_CHANGE_WEAPON, true);
+        Queue_Gear_Action(GEAR_CONTROL_CHANGE_WEAPON, true);
     if (Gear_Pressed(gamectrlChangeGrenade))
         ChangeGrenade();
     if (Gear_Pressed(gamectrlThrowGrenade))
-        Queue_Gear_Event(GEAR_CONTROL_THROW_GRENADE, false);
+        Queue_Gear_Action(GEAR_CONTROL_THROW_GRENADE, false);
     if (Gear_Pressed(gamectrlPickUpWeapon))
-        Queue_Gear_Event(GEAR_CONTROL_PICK_UP_WEAPON, false);
+        Queue_Gear_Action(GEAR_CONTROL_PICK_UP_WEAPON, false);
     if (!lockForwardStick && jetBurnTime <= 0.0 && groundContact) {
         if (Gear_Pressed(gamectrlJumpJet) && jumpJetCharged && JumpJetLevel() > 0) {
             SetMagneticReleaseTime(GEAR_MAGNETIC_RELEASE);
@@ -350,6 +350,12 @@ void CGear::NetworkUpdateControls(Camera_Class &, CTerrain &, double)
     else if (!wheelRequest && !wheelMode && !(animationFlags & (GEAR_FLAG_ON_BACK | GEAR_FLAG_ON_FRONT)))
         Queue_Ground_Gait(false);
     Compute_Movement(steerValue, throttleValue);
+}
+
+void CGear::Queue_Gear_Action(int event, bool pending)
+{
+    Queue_Gear_Event(event, pending);
+    idleQueued = false;
 }
 
 void CGear::Queue_Airborne_Gait()
