@@ -26,6 +26,7 @@
 #include "gameobjs/weapons/bullet.h"
 #include "gameobjs/world/configuration.h"
 #include "host/data_transfer.h"
+#include "render/camera.h"
 #include "render/light.h"
 #include "render/views.h"
 #include "simnet/network.h"
@@ -37,6 +38,7 @@
 #include "tools/lib/entity_record.h"
 #include "tools/lib/script_state_writer.h"
 #include "util/processor.h"
+#include "util/timers.h"
 
 namespace world_script_test {
 
@@ -154,8 +156,11 @@ protected:
         std::string text = WORLD_TEXT;
         text.replace(text.find("world.o"), std::strlen("world.o"), "cam.o");
         text = "World_Status { Clipping: 800; }\n" + text;
+        // The camera flies one curve, some 45 m, from beside the units.
         text += "Path\n{\n    Name: Cam\n    Anchor: 0,10,0\n    Control_Point: 0,0,0\n"
-                "    Control_Point: 20,0,0\n    Control_Point: 40,0,10\n}\n";
+                "    Control_Point: 20,0,0\n    Control_Point: 40,0,10\n"
+                "    Bezier { Control_Point: 0,0,-20 Control_Point: 15,0,-20 Control_Point: 30,0,-20 "
+                "Control_Point: 45,0,-20 }\n    Control_Point: 45,0,-20\n}\n";
         dir.write("w.wld", text);
         config->SetWorldFileName("w.wld");
         ASSERT_TRUE(world->Load());
@@ -334,6 +339,24 @@ TEST_F(World_Script, ACutSceneThatFollowsAUnitGoesToTheViewThatLooksAtAUnit)
     EXPECT_EQ(shot, world->GetPathView(4 - VIEW_PATH_FIRST));
     EXPECT_NE(dynamic_cast<Follow_Path_Target_Path_Class *>(world->GetPathView(5 - VIEW_PATH_FIRST)), nullptr)
         << "mode 5 looks along a second path";
+    // Frame after frame the shot goes on, the camera on "Cam" looking at
+    // Alpha.
+    Timer.Set_Time_Mode(0.1);
+    Timer.Reset();
+    // The view holds a reference on the camera it drives.
+    Camera_Class *camera = new Camera_Class;
+    for (int frame = 0; frame < 5; ++frame) {
+        Timer.Update_Timer_Uncapped();
+        shot->Update_Camera(*camera, *alpha, *alpha, terrain);
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        EXPECT_FALSE(Follow_Path_Class::Path_Completed()) << "the shot goes on";
+        const Matrix_3D_Class &view = camera->Get_Transform();
+        Vector_3D_Class away = view.Position() - alpha->Get_Transform()->Position();
+        away.Normalize();
+        EXPECT_GT(view.Row(2).Dot_Product(away), 0.85) << "looking at Alpha (its middle, above its foot)";
+    }
+    camera->Release();
+    Timer.Set_Time_Mode();
 }
 
 // An enemy squad formed by the world script: its leader falls, and on the
