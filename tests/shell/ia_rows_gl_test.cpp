@@ -303,6 +303,35 @@ TEST_F(IaRows, TheFirstVisitShowsTenPilotsInTheirStockGears)
     EXPECT_GT(Differ(Capture(quorra), Capture(rasko)), 0);
 }
 
+TEST_F(IaRows, ThePlayersRowIsMarkedAsHis)
+{
+    // The launch hands the first row's pilot over as the one the player
+    // flies; his row's selection switch, which cannot be switched off, says
+    // so, and no other row's does.
+    EXPECT_EQ(ControlText(EC_IA_PILOT_S0_SW), "You");
+    for (int i = 1; i < 5; ++i)
+        EXPECT_EQ(ControlText(EC_IA_PILOT_S0_SW + i), "") << i;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(ControlText(EC_IA_ENEMY_S1_SW + i), "") << i;
+
+    // On the screen: his switch reads apart from the next row's, both on.
+    Settle();
+    ASSERT_EQ(State(EC_IA_PILOT_S0_SW), 1);
+    ASSERT_EQ(State(EC_IA_PILOT_S0_SW + 1), 1);
+    const std::vector<Uint32> his = Capture(ScreenRect(EC_IA_PILOT_S0_SW));
+    ASSERT_FALSE(his.empty());
+    EXPECT_GT(Differ(his, Capture(ScreenRect(EC_IA_PILOT_S0_SW + 1))), 0);
+    SaveScreen("instant_action_you.bmp");
+
+    // The marked row's pilot and gear are the first record of the launch:
+    // the one the player flies.
+    mt7_uimActionLaunchInstantAction launch(shell);
+    ASSERT_TRUE(launch.prepSimData());
+    const dt_InstantAction &ia = shell->GetSimDataTransfer()->mission.instantAction;
+    ASSERT_GT(ia.nPilots, 0);
+    EXPECT_STREQ(ia.pilots[0].name.c_str(), mt7_iaAction::m_actioneers[0].m_name.string());
+}
+
 TEST_F(IaRows, TheNextVisitsRowsChooseOneAtATimeAsTheFirstsDid)
 {
     // The player chooses the second row, then the menus close (a launch)
