@@ -273,10 +273,7 @@ void Biped_Gear_Class::Simulate(double dt)
     if (IsSleeping())
         return;
     if (dead) {
-        // A dead gear's last animations still play out: without its physics
-        // step nothing else plays its model.
-        if (velocityNode)
-            velocityNode->Advance_Model(dt);
+        // A dead gear's last animations still play out.
         Step_Animation_Manager();
         Step_Brain(dt);
         return;
