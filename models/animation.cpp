@@ -165,20 +165,41 @@ void Animation_Class::Interpolate_Frame(Quaternion_Class &q, Vector_3D_Class &t,
     Current_Translation = t;
 }
 
+bool Animation_Class::In_Callback_Window(float phase) const
+{
+    const ANIMATION_DATA &d = *Key_Frames_Data;
+    return Circular_Range_Compare(d.Callback_Start, d.Callback_End, phase) >= 0;
+}
+
+bool Animation_Class::Passed_Callback_Window(float from, float frames) const
+{
+    if (frames <= 0 || In_Callback_Window(Inv_Frame_Span * Current_Frame))
+        return false;
+    return frames * Inv_Frame_Span >= 1.0f ||
+           Circular_Range_Compare(from, Inv_Frame_Span * Current_Frame, Key_Frames_Data->Callback_Start) >= 0;
+}
+
 void Animation_Class::Next_Frame(void *owner, Matrix_3D_Class &out, float dt)
 {
     if (!Key_Frames_Data)
         return;
     const ANIMATION_DATA &d = *Key_Frames_Data;
+    const float from = Inv_Frame_Span * Current_Frame;
     if (d.Callback) {
-        const bool inside = Circular_Range_Compare(d.Callback_Start, d.Callback_End, Inv_Frame_Span * Current_Frame) >= 0;
+        const bool inside = In_Callback_Window(from);
         if (inside && !In_Callback_Range)
             d.Callback(owner);
         In_Callback_Range = inside;
     }
     Quaternion_Class q(1.0, 0.0, 0.0, 0.0);
     Vector_3D_Class t(0, 0, 0);
-    Interpolate_Frame(q, t, fps * dt);
+    const float frames = fps * dt;
+    Interpolate_Frame(q, t, frames);
+    // A fast animation (or a long frame) can step over the whole range
+    // between two frames, where no position of a step lies in it: its
+    // callback (a grenade's release, a blade's strike) still fires, once.
+    if (d.Callback && !In_Callback_Range && Passed_Callback_Window(from, frames))
+        d.Callback(owner);
     if (Blending)
         Blend(q, t);
     out = Pose(q, t);

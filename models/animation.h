@@ -69,6 +69,12 @@ private:
     void Find_Keys(const Key *keys, int count, int32_t &cursor, int k, const Key *&a, const Key *&b,
                    double &fraction) const;
 
+    // Whether the phase (0 to 1) lies in the data's callback range.
+    bool In_Callback_Window(float phase) const;
+    // Whether the step of `frames` from phase `from` to the present
+    // position passed over the whole callback range.
+    bool Passed_Callback_Window(float from, float frames) const;
+
     bool In_Callback_Range;
     bool Overlay;
     int32_t Frame_Span;

@@ -269,22 +269,25 @@ FACE_MATERIAL *Object_Class::First_Material()
     return Geometry && Geometry->Face ? Geometry->Face->Material : nullptr;
 }
 
+bool Object_Class::Has_Pass(const TEXTURE_RECORD *texture, uint32_t state)
+{
+    for (FACE_MATERIAL *c = First_Material(); c; c = c->Next_Pass)
+        if (c->Pass_Texture == texture && c->Pass_State == state)
+            return true;
+    return false;
+}
+
 void Object_Class::AddMaterial(FACE_MATERIAL *m, bool own_layer)
 {
     // The object takes over the caller's reference, so a material it does
     // not link is released here: the caller no longer owns one to release.
-    FACE_MATERIAL *last = First_Material();
-    if (!Geometry) {
+    if (!Geometry || Has_Pass(m->Pass_Texture, m->Pass_State)) {
         m->Release();
         return;
     }
-    for (FACE_MATERIAL *c = last; c; c = c->Next_Pass) {
-        if (c->Pass_Texture == m->Pass_Texture && c->Pass_State == m->Pass_State) {
-            m->Release();
-            return;
-        }
-        last = c;
-    }
+    FACE_MATERIAL *last = First_Material();
+    while (last && last->Next_Pass)
+        last = last->Next_Pass;
     uint32_t added = field(Render_Flags, RENDER_PASSES_MASK, RENDER_PASSES_SHIFT);
     // An eighth added material is not linked.
     if (added >= MAX_ADDED_MATERIALS || !last) {
@@ -329,6 +332,22 @@ void Object_Class::AddDetailledTexture(FACE_MATERIAL *m)
     if (!Geometry || !Geometry->UV[0])
         return;
     SINGLE_MESH_GEOMETRY *g = Geometry;
+    // Every part built from a shared mesh shares its pass chain: a detail
+    // layer another part already put there (wrapping, as below) is drawn
+    // for this one too. Added again, the chain would grow by one layer for
+    // every unit of the mission.
+    if (Has_Pass(m->Pass_Texture, m->Pass_State | PASS_STATE_WRAP)) {
+        // The part counts the shared layer as its own added pass, on its
+        // own texture layer, as the part that put it there does.
+        const uint32_t added = field(Render_Flags, RENDER_PASSES_MASK, RENDER_PASSES_SHIFT);
+        if (added < MAX_ADDED_MATERIALS)
+            Render_Flags = with_field(Render_Flags, RENDER_PASSES_MASK, RENDER_PASSES_SHIFT, added + 1);
+        if (field(Render_Flags, RENDER_OWN_LAYER_MASK, RENDER_OWN_LAYER_SHIFT) == 0)
+            Render_Flags = with_field(Render_Flags, RENDER_OWN_LAYER_MASK, RENDER_OWN_LAYER_SHIFT, 1);
+        Render_Flags |= RENDER_FLAG_DETAIL;
+        m->Release();
+        return;
+    }
     // AddMaterial may give back the reference it takes over (a pass already
     // there, no room for another): m must outlive the steps below.
     m->Add_Ref();

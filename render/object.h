@@ -23,6 +23,7 @@ class SINGLE_MESH_GEOMETRY;
 struct COLLISION_INFO;
 struct COLLISION_PARAM;
 struct FACE;
+struct TEXTURE_RECORD;
 // The damage kinds of the weapons; defined there with this underlying type.
 enum DAMAGE_TYPE : int;
 
@@ -129,6 +130,9 @@ public:
 private:
     void Set_Current_Level(int level);
     FACE_MATERIAL *First_Material();
+    // Whether the pass chain (from the first face's material) already
+    // draws a pass of this texture and state.
+    bool Has_Pass(const TEXTURE_RECORD *texture, uint32_t state);
 };
 
 // The zero vector the base answers for velocities and thrusters.

@@ -326,7 +326,7 @@ constexpr double PICTURE_STEP = 0.04;   // 25 pictures a second
 constexpr mpeg1::PictureRate PICTURE_RATE = mpeg1::kRate25;
 constexpr int MOST_PICTURES = 750;
 // The path view that looks at an object while its camera flies.
-constexpr int LOOKING_PATH_VIEW = 3;
+constexpr int LOOKING_PATH_VIEW = 2;   // view type 4
 constexpr int PATH_END_MARGIN = 3;
 // The simulation's draws are seeded: a movie comes out the same each build.
 constexpr char MOVIE_SEED[] = "43";

@@ -471,6 +471,9 @@ public:
     // Where the unit goes to reach the object: short of it by 1.5 arrival
     // distances (the object's sphere radius), or the object's position.
     Vector_3D_Class ObjectPosition(Entity_Class *unit, Entity_Class *object);
+    // Sends the unit on its way to the object (a move to ObjectPosition's
+    // point); nothing unless both are alive.
+    void GoToObject(Entity_Class *unit, Entity_Class *object);
     // A cover point from `from` at the point or on a 32-metre grid within
     // radius of it.
     bool FindCover(Vector_3D_Class *out, Vector_3D_Class *from, float radius);

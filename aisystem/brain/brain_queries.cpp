@@ -3,9 +3,11 @@
 // radar contacts, the threat-weighted centre of its enemies, threat values,
 // cover points and the instant-action set-up. Main thread only.
 #include <cmath>
+#include <cstring>
 
 #include "aisystem/brain/ailib.h"
 #include "aisystem/brain/brain.h"
+#include "aisystem/brain/order.h"
 #include "aisystem/brain/tactics.h"
 #include "aisystem/squad/squad.h"
 #include "cockpit/instruments.h"
@@ -223,6 +225,19 @@ Vector_3D_Class CBrain_Manager_Class::ObjectPosition(Entity_Class *unit, Entity_
     if (length <= stop || length <= 0)
         return to;
     return from + ((length - stop) / length) * d;
+}
+
+void CBrain_Manager_Class::GoToObject(Entity_Class *unit, Entity_Class *object)
+{
+    if (!unit || !object || !unit->IsAlive() || !object->IsAlive())
+        return;
+    const Vector_3D_Class at = ObjectPosition(unit, object);
+    order_param_union point;
+    memset(&point, 0, sizeof point);
+    point.frame.m[0][0] = at.x;
+    point.frame.m[0][1] = at.y;
+    point.frame.m[0][2] = at.z;
+    Issue_Order(unit, ORDER_MOVETO, ORDER_FLAG_POINT, 0.0, &point, nullptr, nullptr);
 }
 
 bool CBrain_Manager_Class::FindCover(Vector_3D_Class *out, Vector_3D_Class *from, float radius)

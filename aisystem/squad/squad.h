@@ -25,6 +25,7 @@ class Camera_Class;
 class CBrainContext;
 class CBullet;
 class CSpawn_Class;
+class CInputControl;
 class Entity_Class;
 class SquadMate_Dialog_Provider;
 class Hierarchy_Object_Class;
@@ -332,6 +333,9 @@ public:
     bool CheckKillUser(double dt) override;
     // The unit the leader's targeting reticle holds, or null.
     Entity_Class *GetLeaderTarget();
+    // Samples the control and tells whether it is pressed (above half
+    // way); false for none.
+    static bool CheckKey(CInputControl *control);
 
     bool warned = false;         // a squadmate struck by the player has warned him
     bool turning = false;        // the squad has decided to attack the player

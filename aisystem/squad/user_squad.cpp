@@ -134,6 +134,14 @@ bool User_Squad_Class::Pressed(const char *binding)
     return b && b->getValue() > USER_KEY_PRESSED;
 }
 
+bool User_Squad_Class::CheckKey(CInputControl *control)
+{
+    if (!control)
+        return false;
+    control->update();
+    return control->getValue() > USER_KEY_PRESSED;
+}
+
 void User_Squad_Class::UpdateControls()
 {
     if (World && World->IsCinematicControl())

@@ -395,8 +395,9 @@ void Moving_Entity_Class::ProcessCollisionList(COLLISION_INFO *list)
             record.stiffness = CONTACT_STIFFNESS;
             record.damping = CONTACT_DAMPING;
             record.valid = true;
-            // A full table keeps overwriting its last record.
-            if (collisionCount < MOVING_ENTITY_MAX_COLLISION_POINTS - 1)
+            // Once full the table holds its count: later contacts fall on
+            // the spare record after it, which is not used.
+            if (collisionCount < MOVING_ENTITY_MAX_COLLISION_POINTS)
                 ++collisionCount;
         } else if (c->type == COLLISION_FLOOR && p.y > best.y &&
                    Transform.Row(1).Dot_Product(c->plane.Normal) > WALKABLE_NORMAL_Y) {

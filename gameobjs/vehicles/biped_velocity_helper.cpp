@@ -55,6 +55,18 @@ Biped_Velocity_Helper_Class::Biped_Velocity_Helper_Class(Hierarchy_Object_Class 
     bSphere = gear->Get_bSphere();
 }
 
+void Biped_Velocity_Helper_Class::Simulate(double dt)
+{
+    if (Hierarchy_Object_Class *next = Get_Sibling())
+        next->Simulate(dt);
+}
+
+void Biped_Velocity_Helper_Class::Advance_Model(double dt)
+{
+    if (Hierarchy_Object_Class *root = Get_Child())
+        root->Simulate(dt);
+}
+
 void Biped_Velocity_Helper_Class::SetFootStepFrames(float a, float b)
 {
     firstStepPhase = a < b ? a : b;

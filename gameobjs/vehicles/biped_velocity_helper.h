@@ -28,6 +28,13 @@ public:
     // Once a frame while the gear walks or jumps: a foot that reached its
     // phase plays its step and raises dust or splashes.
     void Submit_FootStep_Sound(Biped_Gear_Class *gear, float dt);
+    // The part tree's walk passes the model by: the gear plays it once a
+    // frame through Advance_Model, from its animation displacement, and a
+    // second step here would run every animation of the model twice as
+    // fast. Whatever hangs beside the node still runs.
+    void Simulate(double dt) override;
+    // Plays the model root's animations (and its parts') for dt.
+    void Advance_Model(double dt);
     // The node draws nothing of its own.
     bool Submit_Display_Geometry(Matrix_3D_Class &, Camera_Class &) override { return true; }
 

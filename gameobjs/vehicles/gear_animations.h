@@ -85,6 +85,7 @@ enum : int {
     GEAR_ANIM_STATE_SKATE = 9,
     GEAR_ANIM_STATE_JUMP = 13,
     GEAR_ANIM_STATE_JET_JUMP = 16,
+    GEAR_ANIM_STATE_THROW = 22,
     GEAR_ANIM_STATE_LAST = 159,
     // The attacks, overlays on one arm: the machine returns at once to the
     // state it left while the arm plays the strike.

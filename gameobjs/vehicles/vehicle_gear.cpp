@@ -325,6 +325,9 @@ void CGear::Simulate(double dt)
             drowningPlaying = false;
         }
     }
+    // Out of the throw, the next throw may release its grenade.
+    if (animationManager && Gear_Posture(animationManager->Get_Current_State()) != GEAR_ANIM_STATE_THROW)
+        grenadeReleased = false;
     Biped_Gear_Class::Simulate(dt);
 }
 

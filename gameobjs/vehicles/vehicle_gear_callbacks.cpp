@@ -73,7 +73,7 @@ struct Gear_Callback_Row {
 void Grenade_CallBack(void *part)
 {
     CGear *gear = Gear_Of(part);
-    if (!gear)
+    if (!gear || !gear->Take_Grenade_Release())
         return;
     if (!gear->Detonate_Outstanding_Grenade())
         gear->ThrowGrenade(static_cast<Hierarchy_Object_Class *>(part));
@@ -228,6 +228,14 @@ void CGear::DetonateRemoteGrenade()
     remoteGrenade->RemoteDetonate();
     remoteGrenade->Release();
     remoteGrenade = nullptr;
+}
+
+bool CGear::Take_Grenade_Release()
+{
+    if (grenadeReleased)
+        return false;
+    grenadeReleased = true;
+    return true;
 }
 
 CGrenade *CGear::ThrowGrenade(Hierarchy_Object_Class *hand)

@@ -179,8 +179,13 @@ void CGear::UpdateControls(Camera_Class &camera, CTerrain &terrain, double dt)
         StopWeapon();
     // While a commanded order runs (a script drives the gear) the pilot's
     // controls are not read, as for a gear another machine holds.
-    if (networkLocked || (brain && (brain->flags & BRAIN_FLAG_COMMANDED)))
+    if (networkLocked || (brain && (brain->flags & BRAIN_FLAG_COMMANDED))) {
+        // The squad's command menu runs with these controls: left open, its
+        // flag would keep the world leaving Escape to a menu that never
+        // sees the key, and the game could not be paused.
+        Global_Hud_Tactical_Active = false;
         return;
+    }
     if (!lockForwardStick)
         UnLockPosition();
     float steer, throttle;
@@ -212,19 +217,21 @@ void CGear::UpdateControls(Camera_Class &camera, CTerrain &terrain, double dt)
         Step_Hud_Color();
 
     // With nothing in the back pack the swap has nothing to take: the
-    // message line says so instead of the key doing nothing unseen.
-    if (backPackAmount <= 0 && Gear_Pressed(gamectrlChangeWeapon) && Global_Console)
-        Global_Console->SetMessageText("%s", GEAR_NOTHING_TO_SWAP);
-    if (backPackAmount > 0) {
-        if (Gear_Pressed(gamectrlChangeWeapon))
-            Queue_Gear_Event(GEAR_CONTROL_CHANGE_WEAPON, true);
-        if (Gear_Pressed(gamectrlChangeGrenade))
-            ChangeGrenade();
-        if (Gear_Pressed(gamectrlThrowGrenade))
-            Queue_Gear_Event(GEAR_CONTROL_THROW_GRENADE, false);
-        if (Gear_Pressed(gamectrlPickUpWeapon))
-            Queue_Gear_Event(GEAR_CONTROL_PICK_UP_WEAPON, false);
+    // message line says so instead of the key doing nothing unseen. Only a
+    // change of weapon needs one in the back pack to change to: the grenade
+    // belt and a pick-up work with an empty one.
+    if (Gear_Pressed(gamectrlChangeWeapon)) {
+        if (backPackAmount > 0)
+            Queue_Gear_Action(GEAR_CONTROL_CHANGE_WEAPON, true);
+        else if (Global_Console)
+            Global_Console->SetMessageText("%s", GEAR_NOTHING_TO_SWAP);
     }
+    if (Gear_Pressed(gamectrlChangeGrenade))
+        ChangeGrenade();
+    if (Gear_Pressed(gamectrlThrowGrenade))
+        Queue_Gear_Action(GEAR_CONTROL_THROW_GRENADE, false);
+    if (Gear_Pressed(gamectrlPickUpWeapon))
+        Queue_Gear_Action(GEAR_CONTROL_PICK_UP_WEAPON, false);
     if (!lockForwardStick && jetBurnTime <= 0.0 && groundContact) {
         if (Gear_Pressed(gamectrlJumpJet) && jumpJetCharged && JumpJetLevel() > 0) {
             SetMagneticReleaseTime(GEAR_MAGNETIC_RELEASE);
@@ -352,6 +359,12 @@ void CGear::NetworkUpdateControls(Camera_Class &, CTerrain &, double)
     else if (!wheelRequest && !wheelMode && !(animationFlags & (GEAR_FLAG_ON_BACK | GEAR_FLAG_ON_FRONT)))
         Queue_Ground_Gait(false);
     Compute_Movement(steerValue, throttleValue);
+}
+
+void CGear::Queue_Gear_Action(int event, bool pending)
+{
+    Queue_Gear_Event(event, pending);
+    idleQueued = false;
 }
 
 void CGear::Queue_Airborne_Gait()

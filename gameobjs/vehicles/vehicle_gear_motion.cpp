@@ -150,7 +150,7 @@ Vector_3D_Class CGear::ComputeAnimationTranslationDelta(double dt)
     const int state = node->Get_State();
     Gear_Gait gait = state == GEAR_ANIM_STATE_IDLE ? GAIT_STILL : Gear_Gait_Of(Gear_Posture(state));
     const int posture = Gear_Posture(state);
-    auto advance = [&] { root->Simulate(dt); };
+    auto advance = [&] { node->Advance_Model(dt); };
     auto take_step = [&] { node->displacement = animation->Get_Linear_Step(); };
     auto pin = [&] {
         node->Transform.p[0] = -root->Transform.p[0];

@@ -65,7 +65,7 @@ Vector_3D_Class Legged_Animation_Step(Biped_Gear_Class &unit, double dt, bool mo
         return zero;
     if (moving)
         node->Submit_FootStep_Sound(&unit, static_cast<float>(dt));
-    root->Simulate(dt);
+    node->Advance_Model(dt);
     node->displacement = animation->Get_Linear_Step();
     // The model walks on the spot under the node; the body carries it.
     node->Transform.p[0] = -root->Transform.p[0];

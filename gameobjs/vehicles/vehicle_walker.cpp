@@ -273,7 +273,10 @@ void Biped_Gear_Class::Simulate(double dt)
     if (IsSleeping())
         return;
     if (dead) {
-        // A dead gear's last animations still play out.
+        // A dead gear's last animations still play out: without its physics
+        // step nothing else plays its model.
+        if (velocityNode)
+            velocityNode->Advance_Model(dt);
         Step_Animation_Manager();
         Step_Brain(dt);
         return;

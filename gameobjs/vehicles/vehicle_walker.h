@@ -467,6 +467,10 @@ public:
     // Throws the selected grenade from the hand part; null when none left.
     CGrenade *ThrowGrenade(Hierarchy_Object_Class *hand);
     CRemoteGrenade *GetRemoteGrenade() { return remoteGrenade; }
+    // Whether the throw's release may act: once while the gear stays in
+    // its throw, which can pass its release more than once before its
+    // animation stops.
+    bool Take_Grenade_Release();
     enum Servo { SERVO_KNEEL, SERVO_CROUCH, SERVO_STAND_UP, SERVO_JUMP, SERVO_GRENADE };
     void Play_Servo(Servo which);
     void Set_Wheel_Change_Time(long t) { wheelChangeTime = t; }
@@ -651,6 +655,12 @@ protected:
     // (once) idle by the speed, the stick (throttled) and side steps.
     void Queue_Airborne_Gait();
     void Queue_Ground_Gait(bool throttled);
+    // A change of weapon, a throw or a pick-up: it plays once and ends in
+    // a state of its own, which only a gait control leaves; a standing gear
+    // asks for its stand again (held until the action has played): it
+    // would otherwise stay in the action's state, in its last pose, till it
+    // moved.
+    void Queue_Gear_Action(int event, bool pending);
     // The callbacks on the animation data of the gear's sets, one reference
     // each.
     void Hang_Animation_Callbacks();
@@ -675,6 +685,7 @@ protected:
     bool throttleToggle = true;
     bool gearTargeted = false;
     CRemoteGrenade *remoteGrenade = nullptr;
+    bool grenadeReleased = false;   // the present throw has let its grenade go
     C3DNoise *kneelServoSound = nullptr, *crouchServoSound = nullptr, *standUpServoSound = nullptr,
              *jumpServoSound = nullptr, *grenadeServoSound = nullptr;
     int fallState = 0;   // 0 standing, 1 on the back, 2 on the front

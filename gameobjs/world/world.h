@@ -383,6 +383,9 @@ public:
     Camera_Class *GetSecondCamera() const { return SecondCamera; }
     int GetClippingDistance() const { return ClippingDistance; }
     const FOG &GetFog() const { return Fog; }
+    // The directional light's red, green and blue bytes.
+    const uint8_t *GetLightColour() const { return LightColour; }
+    Frame_Rate_Class *GetFrameRate() const { return FrameRate; }
     float GetWaterLevel() const { return WaterLevel; }
     CConfiguration *GetConfiguration() const { return Config; }
     Video_Device_Class *GetVideoDevice() const { return Device; }

@@ -104,10 +104,21 @@ float Read_Float(FILE *file)
     return value;
 }
 
+// An integer in C's notation: "010" is octal 8, "0x10" is 16.
 int World_File_Read_Int(FILE *file)
 {
     int value = 0;
     if (fscanf(file, "%i;", &value) != 1)
+        return 0;
+    return value;
+}
+
+// A decimal integer: "080" is 80 (the light colours and the water's alpha
+// are written with leading zeros).
+int World_File_Read_Decimal(FILE *file)
+{
+    int value = 0;
+    if (fscanf(file, "%d;", &value) != 1)
         return 0;
     return value;
 }
@@ -350,9 +361,9 @@ void CWorld::Read_World_Status(FILE *file)
         case TOKEN_LIGHT_X: LightDirection[0] = Read_Float(file); break;
         case TOKEN_LIGHT_Y: LightDirection[1] = Read_Float(file); break;
         case TOKEN_LIGHT_Z: LightDirection[2] = Read_Float(file); break;
-        case TOKEN_LIGHT_RED: LightColour[0] = static_cast<uint8_t>(World_File_Read_Int(file)); break;
-        case TOKEN_LIGHT_GREEN: LightColour[1] = static_cast<uint8_t>(World_File_Read_Int(file)); break;
-        case TOKEN_LIGHT_BLUE: LightColour[2] = static_cast<uint8_t>(World_File_Read_Int(file)); break;
+        case TOKEN_LIGHT_RED: LightColour[0] = static_cast<uint8_t>(World_File_Read_Decimal(file)); break;
+        case TOKEN_LIGHT_GREEN: LightColour[1] = static_cast<uint8_t>(World_File_Read_Decimal(file)); break;
+        case TOKEN_LIGHT_BLUE: LightColour[2] = static_cast<uint8_t>(World_File_Read_Decimal(file)); break;
         case TOKEN_REDBOOK_TRACK: MusicTrack = World_File_Read_Int(file); break;
         default: break;
         }
@@ -410,7 +421,7 @@ void CWorld::Read_Water(FILE *file)
             WaterLevel = Read_Float(file);
             SetWaterLevel(WaterLevel);
             break;
-        case TOKEN_WATER_ALPHA: SetWaterAlpha(World_File_Read_Int(file)); break;
+        case TOKEN_WATER_ALPHA: SetWaterAlpha(World_File_Read_Decimal(file)); break;
         case TOKEN_WATER_TIDAL_RATE:
             TidalRate = Read_Float(file);
             SetWaterTidalRate(TidalRate);

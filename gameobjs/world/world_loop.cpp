@@ -299,11 +299,17 @@ void CWorld::Draw_Scene(Camera_Class &camera, double dt)
     camera.End_Scene();
 }
 
+// Nothing moves under the options, but the view still follows its unit and
+// the scene is drawn with its particles and the frame-rate display.
 int CWorld::Options_Loop()
 {
     if (!Global_Camera)
         return 1;
     Camera_Class &camera = *Global_Camera;
+    if (CurrentView && ViewEntity && Terrain) {
+        CurrentView->Update_Controls();
+        CurrentView->Update_Camera(camera, *ViewEntity, *ViewEntity, *Terrain);
+    }
     if (Device) {
         Device->Blit();
         if (Config && Config->NeedBlitFill())
@@ -311,6 +317,10 @@ int CWorld::Options_Loop()
     }
     camera.Begin_Scene();
     Pass(*Global_Display_List, [&camera](Object_Class *o) { o->Submit_Geometry(*o->Get_Transform(), camera); });
+    const int polygons = camera.Get_Poly_Count();
+    if (FrameRate && ShowFrameDebugging)
+        FrameRate->Show(&camera, polygons);
+    psMT7_ParticleSystem.psRender(camera, static_cast<float>(Timer.Time_Step()));
     if (Console)
         Console->Submit_Geometry(&camera);
     camera.End_Scene();

@@ -59,10 +59,12 @@ void CWorld::Create_Path_Views()
     for (View_Class *&view : PathViews)
         if (view)
             view->Release();
+    // By view type 2 to 5: the cut scenes' camera rows pick the view by
+    // type, 4 to look at a unit and 5 along a second path.
     PathViews[0] = new Follow_Path_Constant_View_Vector_Class;
     PathViews[1] = new Follow_Path_With_Orientation_Class;
-    PathViews[2] = new Follow_Path_Target_Path_Class;
-    PathViews[3] = new Follow_Path_Target_Object_Class;
+    PathViews[2] = new Follow_Path_Target_Object_Class;
+    PathViews[3] = new Follow_Path_Target_Path_Class;
     ViewAllowsTactical = true;
 }
 

@@ -91,6 +91,40 @@ TEST(AnimationPlayer, CallbackFiresOnEnteringAWrappingRange)
     d->Release();
 }
 
+// A fast animation steps over its whole callback range between two frames
+// (a throw played so fast that no frame's position lies in its release):
+// the callback still fires, once per pass; a step that lands in the range
+// fires it once, on the next step, as ever.
+TEST(AnimationPlayer, CallbackFiresOnceWhenAStepPassesOverItsRange)
+{
+    ANIMATION_DATA *d = Walk();
+    d->Set_Callback(Count_Callback, 0.5f, 0.6f);
+    // 30 frames a second over a span of 30 (phases 0 to 1): a step of
+    // 0.1 s moves a tenth of the way.
+    struct Case {
+        const char *what;
+        float step;
+        int steps;
+        int fired;
+    } cases[] = {
+        {"steps of 0.1 land in the range", 0.1f, 7, 1},     // 0.5 is reached, fired on the step after
+        {"steps jump over the range", 0.23f, 3, 1},   // 0.23, 0.46, 0.69: no position inside
+        {"two passes", 0.23f, 8, 2},   // .., 0.69, 0.92, wraps, 0.12, 0.35, 0.58 (inside), on
+        {"a step of a whole span and more", 1.2f, 1, 1},
+    };
+    for (const Case &c : cases) {
+        Animation_Class *p = new Animation_Class(*d, 30);
+        Callback_Count = 0;
+        Matrix_3D_Class m;
+        int owner;
+        for (int i = 0; i < c.steps; ++i)
+            p->Next_Frame(&owner, m, c.step);
+        EXPECT_EQ(Callback_Count, c.fired) << c.what;
+        p->Release();
+    }
+    d->Release();
+}
+
 TEST(AnimationPlayer, BlendMixesOldRotationAndHeightOnly)
 {
     ANIMATION_DATA *d = Walk();

@@ -3,8 +3,11 @@
 #include "render/face_material.h"
 #include "render/mesh.h"
 #include "render/object.h"
+#include "render/texture_record.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 #include <vector>
 
 namespace {
@@ -192,6 +195,33 @@ TEST(Object, DetailLayerGivenBackIsNotUsedAfterItsRelease)
     o.AddDetailledTexture(same);
     EXPECT_EQ(g.material.Next_Pass, nullptr);
     EXPECT_NE(o.Render_Flags & RENDER_FLAG_DETAIL, 0u);
+}
+
+// The units of a mission built from one shared mesh each bring their own
+// detail layer of the same texture: the mesh's pass chain takes it once
+// and every part built from it draws it, however many units there are.
+TEST(Object, PartsOfASharedMeshShareOneDetailLayer)
+{
+    Floor_Mesh g;
+    g.mesh->UV[0] = new UV_PAIR[4]{};
+    g.mesh->UV_Count = 4;
+    TEXTURE_RECORD grain{};
+    std::vector<std::unique_ptr<Object_Class>> parts;
+    for (int unit = 0; unit < 5; ++unit) {
+        parts.push_back(std::make_unique<Object_Class>("hull", 0));
+        Object_Class &part = *parts.back();
+        part.Attach_Geometry(g.mesh, 1);
+        FACE_MATERIAL *layer = new FACE_MATERIAL;   // each unit's own, as its definition makes it
+        layer->Pass_Texture = &grain;
+        part.AddDetailledTexture(layer);
+        EXPECT_NE(part.Render_Flags & RENDER_FLAG_DETAIL, 0u) << "unit " << unit;
+    }
+    int layers = 0;
+    for (FACE_MATERIAL *c = g.material.Next_Pass; c; c = c->Next_Pass)
+        ++layers;
+    EXPECT_EQ(layers, 1);
+    ASSERT_NE(g.material.Next_Pass, nullptr);
+    EXPECT_EQ(g.material.Next_Pass->Pass_Texture, &grain);
 }
 
 TEST(Object, RayCollisionHitsTheFrontOnly)

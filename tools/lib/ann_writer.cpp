@@ -125,6 +125,14 @@ int Scan_Int(FILE *file)
     return fscanf(file, "%i;", &v) == 1 ? v : 0;
 }
 
+// Decimal only, as the game's text reader takes the light colours and the
+// water's alpha: "080" is 80.
+int Scan_Decimal(FILE *file)
+{
+    int v = 0;
+    return fscanf(file, "%d;", &v) == 1 ? v : 0;
+}
+
 double Scan_Double(FILE *file)
 {
     double v = 0;
@@ -170,17 +178,19 @@ struct Writer {
                     (key >= KEY_LIGHT_AMBIENT && key <= KEY_LIGHT_Z)) {
                     Ann_Put_U32(body, static_cast<uint32_t>(key));
                     Ann_Put_F32(body, Scan_Float(file));
-                } else if ((key >= KEY_FOG_RED && key <= KEY_FOG_ALPHA) || key == KEY_CLIPPING ||
-                           (key >= KEY_LIGHT_RED && key <= KEY_LIGHT_BLUE)) {
+                } else if ((key >= KEY_FOG_RED && key <= KEY_FOG_ALPHA) || key == KEY_CLIPPING) {
                     Ann_Put_U32(body, static_cast<uint32_t>(key));
                     Ann_Put_U32(body, static_cast<uint32_t>(Scan_Int(file)));
+                } else if (key >= KEY_LIGHT_RED && key <= KEY_LIGHT_BLUE) {
+                    Ann_Put_U32(body, static_cast<uint32_t>(key));
+                    Ann_Put_U32(body, static_cast<uint32_t>(Scan_Decimal(file)));
                 } else {
                     Scan_Int(file);
                 }
             } else if (tag == TAG_WATER) {
                 if (key == KEY_WATER_ALPHA) {
                     Ann_Put_U32(body, static_cast<uint32_t>(key));
-                    Ann_Put_U32(body, static_cast<uint32_t>(Scan_Int(file)));
+                    Ann_Put_U32(body, static_cast<uint32_t>(Scan_Decimal(file)));
                 } else if (key >= KEY_WATER_LEVEL && key <= KEY_WATER_ANIM_RATE) {
                     Ann_Put_U32(body, static_cast<uint32_t>(key));
                     Ann_Put_F32(body, Scan_Float(file));

@@ -487,6 +487,31 @@ TEST_F(Brain_Fixture, APersistentScriptOutlivesItsUnit)
 
 // The manager makes the default script project, so that scripts named
 // without a project of the world's have one; its end frees the formations.
+// GoToObject sends a unit to where it reaches the object: a move to the
+// point short of it by 1.5 times its radius, given once both are alive.
+TEST_F(Brain_Fixture, GoToObjectMovesTheUnitShortOfTheObject)
+{
+    Stub_Unit *u = Unit(3);
+    Stub_Unit *object = Unit(3);
+    u->Place(0.0, 0.0, 0.0);
+    object->Place(0.0, 0.0, 100.0);
+    object->Set_bSphere(0.0f, 0.0f, 0.0f, 4.0f);
+    manager->GoToObject(u, object);
+    ASSERT_EQ(u->given.size(), 1u);
+    EXPECT_EQ(u->given[0].type, ORDER_MOVETO);
+    EXPECT_EQ(u->given[0].flags, ORDER_FLAG_POINT);
+    EXPECT_EQ(u->given[0].time, 0.0);
+    EXPECT_NEAR(u->given[0].point.z, 100.0 - 1.5 * 4.0, 1e-9);
+    EXPECT_EQ(u->Queued(), 1);
+    // A dead object, or a dead unit, gets nothing.
+    object->InstantDeath();
+    manager->GoToObject(u, object);
+    manager->GoToObject(object, u);
+    manager->GoToObject(u, nullptr);
+    EXPECT_EQ(u->given.size(), 1u);
+    EXPECT_TRUE(object->given.empty());
+}
+
 TEST(Brain_Manager, MakesTheDefaultProjectAndFreesTheFormationsAtItsEnd)
 {
     {

@@ -3,6 +3,7 @@
 // target" read from the leader's targeting reticle, shots and hits passed
 // round the squad, network ids of a selection, and the voices heard only
 // outside a network game.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -408,4 +409,16 @@ TEST(User_Squad_Voices, AVoiceTheManagerReplacesLivesOnInItsSlot)
         u->Release();
     player->Release();
     Global_AI_Seed = 0;
+}
+
+// A key of the keyboard counts as pressed while it is down; no control
+// never does.
+TEST(User_Squad_Keys, CheckKeySamplesTheControl)
+{
+    CInputControl key("G", CONTROL_KEY, SDLK_g);
+    gKeyboardState[SDLK_g] = 1;
+    EXPECT_TRUE(User_Squad_Class::CheckKey(&key));
+    gKeyboardState[SDLK_g] = 0;
+    EXPECT_FALSE(User_Squad_Class::CheckKey(&key));
+    EXPECT_FALSE(User_Squad_Class::CheckKey(nullptr));
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "gameobjs/entity/moving_entity.h"
 #include "render/collision_records.h"
@@ -48,6 +49,7 @@ public:
     Plane_Class &GroundPlaneRef() { return groundPlane; }
     bool IsColliding() const { return collisionFlag != 0; }
     const Vector_3D_Class &Direction() const { return collisionDirection; }
+    const Entity_Contact &Contact(int i) const { return collision_point[i]; }
 };
 
 // The floor contact the solver would report for the mover's floor segment
@@ -278,6 +280,28 @@ TEST_F(Mover_Fixture, BodyContactPushesOutAndStopsTheDriveIntoIt)
     EXPECT_NEAR(M->Core().velocity.x, 0.0, 1e-12);
     EXPECT_NEAR(M->Core().velocity.z, 1.0, 1e-12);
     EXPECT_EQ(M->GetCollisionCount(), 0);
+}
+
+// Among many contacts the vehicle keeps the first 19 as its push-outs;
+// the ones beyond fall on the spare record and are not used.
+TEST_F(Mover_Fixture, ManyContactsKeepTheFirstNineteen)
+{
+    M->Place(0.0, GROUND, 0.0);
+    constexpr int CONTACTS = 25, KEPT = 19;
+    std::vector<COLLISION_INFO> walls(CONTACTS);
+    for (int i = 0; i < CONTACTS; ++i) {
+        COLLISION_INFO &wall = walls[i];
+        std::memset(static_cast<void *>(&wall), 0, sizeof wall);
+        wall.type = COLLISION_MESH;
+        wall.point = Vector_3D_Class(1.0, GROUND + 1.0, 0.1 * i);
+        wall.plane = Plane_Class(Vector_3D_Class(-1.0, 0.0, 0.0));
+        wall.fraction = 0.7;
+        wall.next = i + 1 < CONTACTS ? &walls[i + 1] : nullptr;
+    }
+    M->ProcessCollisionList(&walls[0]);
+    ASSERT_EQ(M->GetCollisionCount(), KEPT);
+    for (int i = 0; i < KEPT; ++i)
+        EXPECT_NEAR(M->Contact(i).point.z, 0.1 * i, 1e-9) << "contact " << i;
 }
 
 TEST_F(Mover_Fixture, WallsAreNoFloor)

@@ -170,8 +170,8 @@ TEST_P(GearShape, TheGearKeepsItsShapeThroughItsAnimations)
         int frames;
         bool fire;
     } phases[] = {
-        {GEAR_CONTROL_WALK, 40, true},   {GEAR_CONTROL_RUN, 30, false},       {GEAR_CONTROL_TURN, 20, false},
-        {GEAR_CONTROL_STAND, 10, false}, {GEAR_CONTROL_CROUCH, 30, false},    {GEAR_CONTROL_STAND_UP, 20, false},
+        {GEAR_CONTROL_WALK, 40, true},   {GEAR_CONTROL_RUN, 30, false},       {GEAR_CONTROL_TURN, 40, false},
+        {GEAR_CONTROL_STAND, 40, false}, {GEAR_CONTROL_CROUCH, 60, false},    {GEAR_CONTROL_STAND_UP, 40, false},
         {GEAR_CONTROL_JUMP, 30, false},  {GEAR_CONTROL_HOLD_MELEE, 10, false}, {GEAR_CONTROL_ATTACK_LEFT, 20, false},
         {GEAR_CONTROL_ATTACK_HEAVY, 20, false},
     };

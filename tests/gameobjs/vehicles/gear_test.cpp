@@ -1251,6 +1251,33 @@ TEST_F(GearLife, ACommandedOrderKeepsThePilotsControlsUnread)
     gamectrlHudColor = nullptr;
 }
 
+// The squad's command menu, open when a script takes the gear over or the
+// network locks it, does not keep its flag up while the pilot's controls
+// are not read: the world would go on leaving Escape to it, and the game
+// could not be paused.
+TEST_F(GearLife, TheCommandMenusFlagFallsWhileThePilotsControlsAreNotRead)
+{
+    Camera_Class camera;
+    CTerrain terrain;
+    GlobalTacticalView = OutsideView = false;
+    struct {
+        const char *what;
+        bool commanded, locked;
+    } cases[] = {{"a script's order", true, false}, {"the network's lock", false, true}};
+    for (auto c : cases) {
+        Gear_Ptr gear = Standing(true);
+        ASSERT_NE(gear->GetBrain(), nullptr);
+        if (c.commanded)
+            gear->GetBrain()->flags |= BRAIN_FLAG_COMMANDED;
+        if (c.locked)
+            gear->NetworkLockPlayer();
+        Global_Hud_Tactical_Active = true;   // the menu was open
+        gear->UpdateControls(camera, terrain, 0.05);
+        EXPECT_FALSE(Global_Hud_Tactical_Active) << c.what;
+    }
+    Global_Hud_Tactical_Active = false;
+}
+
 // In space a jump off a hull lets the boots go for two seconds (the
 // magnetic pull the space step reads stays off meanwhile); in the air the
 // binding does nothing.

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "aisystem/brain/order.h"
 #include "aisystem/squad/path_follower.h"
 #include "aisystem/squad/pathfinding.h"
+#include "cockpit/input_binding.h"
 #include "terrain/terrain.h"
 #include "gameobjs/vehicles/biped_velocity_helper.h"
 #include "gameobjs/vehicles/gear_animations.h"
@@ -32,11 +34,13 @@
 #include "gameobjs/vehicles/vehicle_infantry.h"
 #include "gameobjs/vehicles/vehicle_mount.h"
 #include "gameobjs/weapons/damage.h"
+#include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/configuration.h"
 #include "math3d/animatn.h"
 #include "models/anim_manager.h"
 #include "models/animation.h"
 #include "models/animation_script.h"
+#include "render/camera.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_folders.h"
 #include "util/processor.h"
@@ -421,6 +425,84 @@ TEST_F(LeggedUnit, AMountTurningToANegativeAnglePlaysItsTurn)
     EXPECT_NEAR(turn->Meters_per_Frames().z, 0.0, 1e-9);
 }
 
+// How far the model root's animation moved in a frame, in frames: the
+// position after less the position before, over the cycle's end.
+float Frames_Advanced(const Animation_Class &walk, float before)
+{
+    const float span = 1.0f / walk.Get_Inv_Frame_Count();
+    float moved = walk.Get_Current_Frame() - before;
+    if (moved < 0.0f)
+        moved += span;
+    return moved;
+}
+
+// Every walking kind plays its model once a frame: a 0.05 s frame of a
+// 10 frames-a-second walk moves it on half a frame.
+TEST_F(LeggedUnit, EachWalkingKindPlaysItsWalkOnceAFrame)
+{
+    struct Walk_Case {
+        const char *kind, *file;
+        int event, state;
+    } cases[] = {
+        {"Bipeded_Object", "warden", GEAR_CONTROL_WALK, GEAR_ANIM_STATE_WALK},
+        {"Mount_Object", "pacer", CMount::EVENT_WALK, CMount::STATE_WALK},
+        {"Infantery_Object", "trooper", 14, SOLDIER_WALK},
+        {"ChickenWalker_Object", "stalker", 2, CHICKEN_WALK},
+    };
+    constexpr float WALK_FPS = 10.0f;
+    for (const Walk_Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        Load(c.kind, c.file);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(Reach(c.event, c.state));
+        for (int frame = 0; frame < 10; ++frame)
+            Frame();   // past the blend into the walk
+        ASSERT_EQ(manager->Get_Current_State(), c.state);
+        Animation_Class *walk = unit->GetVelocityNode()->Get_Child()->Get_Animation();
+        ASSERT_NE(walk, nullptr);
+        walk->Set_Frame_Rate(WALK_FPS);
+        const float before = walk->Get_Current_Frame();
+        Frame();
+        ASSERT_EQ(unit->GetVelocityNode()->Get_Child()->Get_Animation(), walk) << "still the same walk";
+        EXPECT_NEAR(Frames_Advanced(*walk, before), WALK_FPS * FRAME_TIME, 1e-3);
+    }
+}
+
+// A walking mount's stride keeps pace with the ground it covers: for every
+// metre it goes its walk runs through the frames that carry its root a
+// metre, so its feet do not slide and its steps come once a stride.
+TEST_F(LeggedUnit, AWalkingMountStridesOnceForTheGroundItCovers)
+{
+    Load("Mount_Object", "pacer");
+    auto *mount = dynamic_cast<CMount *>(unit);
+    ASSERT_NE(mount, nullptr);
+    Take_Orders();
+    ASSERT_TRUE(Reach(CMount::EVENT_WALK, CMount::STATE_WALK));
+    auto walk_on = [&] {
+        mount->Compute_Movement(0.0f, -1.0f);
+        Frame();
+    };
+    for (int frame = 0; frame < 40; ++frame)
+        walk_on();   // up to its walking pace
+    Animation_Class *walk = mount->GetVelocityNode()->Get_Child()->Get_Animation();
+    ASSERT_NE(walk, nullptr);
+    const Vector_3D_Class start = mount->Get_Transform()->Position();
+    double frames = 0.0;
+    for (int frame = 0; frame < 60; ++frame) {
+        const float before = walk->Get_Current_Frame();
+        walk_on();
+        ASSERT_EQ(manager->Get_Current_State(), CMount::STATE_WALK);
+        frames += Frames_Advanced(*walk, before);
+    }
+    const Vector_3D_Class moved = mount->Get_Transform()->Position() - start;
+    const double metres = std::hypot(moved.x, moved.z);
+    ASSERT_GT(metres, 1.0) << "it walked";
+    const Vector_3D_Class stride = walk->Meters_per_Frames();
+    const double strideFrames = 1.0 / std::hypot(stride.x, stride.z);   // frames a metre of stride takes
+    EXPECT_NEAR(frames / metres, strideFrames, 0.15 * strideFrames) << frames << " frames over " << metres << " m";
+}
+
 // A soldier hit to 0 hit points plays death animation A (odd draw) or B
 // (even), the sets 14 and 15 whose data it keeps, and falls.
 TEST_F(LeggedUnit, ASoldierHitToDeathPlaysItsDeathAnimationAndFalls)
@@ -697,6 +779,56 @@ TEST_F(LeggedUnit, ASkatingGearLeansIntoItsTurn)
     };
     EXPECT_GT(skate(1.0f, 10), 0.1f);
     EXPECT_LT(skate(-1.0f, 20), -0.1f);
+}
+
+// A gear with nothing in its back pack still takes the grenade belt's key
+// and picks up a weapon lying at its feet, each by its key pressed for a
+// frame: "Throw Grenade" plays the throw, "Pick Up Weapon" takes the weapon
+// into the back pack.
+TEST_F(LeggedUnit, AGearWithAnEmptyBackPackThrowsAndPicksAWeaponUpByItsKeys)
+{
+    // The one-handed stance's throw (the gear stands in it with its gun).
+    constexpr int THROW_STATE = 22;
+    Load("Bipeded_Object", "warden");
+    Take_Orders();
+    CGear *gear = dynamic_cast<CGear *>(unit);
+    ASSERT_NE(gear, nullptr);
+    ASSERT_EQ(gear->GetBackPackAmount(), 0);
+    ASSERT_GT(gear->GetGrenadeAmount(), 0);
+    char name[] = "lying";
+    CWeapon *lying = new CWeapon(name, nullptr, nullptr, false);
+    lying->Transform = *gear->Get_Transform();
+    for (Object_List *list : {Global_Weapon_List, Global_Display_List}) {
+        lying->Add_Ref();
+        list->Append(lying);
+    }
+    Camera_Class camera;
+    // Presses the key for one frame of the player's controls, then waits
+    // (at most two seconds) for what it does.
+    auto press = [&](CInputBinding *&control, const char *binding, const std::function<bool()> &done) {
+        CInputBinding key(binding);
+        control = &key;
+        key.setValue(1.0f);
+        gear->UpdateControls(camera, *Terrain, FRAME_TIME);
+        key.setValue(0.0f);
+        bool happened = false;
+        for (int frame = 0; frame < 40 && !happened; ++frame) {
+            Frame();
+            gear->UpdateControls(camera, *Terrain, FRAME_TIME);
+            happened = done();
+        }
+        control = nullptr;
+        return happened;
+    };
+    EXPECT_TRUE(press(gamectrlThrowGrenade, "Throw Grenade",
+                      [&] { return manager->Get_Current_State() == THROW_STATE; }))
+        << "the throw played";
+    for (int frame = 0; frame < 40; ++frame)
+        Frame();   // the throw played out
+    EXPECT_TRUE(press(gamectrlPickUpWeapon, "Pick Up Weapon", [&] { return gear->GetBackPackAmount() == 1; }))
+        << "the weapon went into the back pack";
+    EXPECT_EQ(Global_Weapon_List->Find(lying), nullptr) << "it no longer lies about";
+    lying->Release();
 }
 
 // A gear ordered to a point behind it with the auto-reverse flag backs

@@ -8,8 +8,10 @@
 // the player's to fight: the squad never targets him.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "aisystem/brain/brain.h"
 #include "aisystem/script/script.h"
@@ -18,6 +20,8 @@
 #include "effects/effects.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/world/world.h"
+#include "render/camera.h"
+#include "gameobjs/world/frame_rate.h"
 #include "host/data_transfer.h"
 #include "models/texture.h"
 #include "render/texture_record.h"
@@ -155,6 +159,42 @@ TEST_F(First_Mission, ThePlayersLossLosesTheMission)
     ASSERT_TRUE(world->IsEnding());
     EXPECT_EQ(world->GetResult(), GAME_RESULT_FAILED);
     EXPECT_EQ(Global_Console->GetUserObjectiveStatus(0), 3) << "the objective failed";
+}
+
+// Under the options screen nothing moves, but the view stays on the
+// player's unit wherever it stands and the frame-rate display keeps its
+// count.
+TEST_F(First_Mission, UnderTheOptionsTheViewStaysOnThePlayerAndTheFrameRateCounts)
+{
+    // The views keep their own references to the camera they drive.
+    Camera_Class *camera = new Camera_Class;
+    Global_Camera = camera;
+    ShowFrameDebugging = true;
+    // A bare camera has no picture to draw the scene into: the scene waits
+    // aside while the options are up.
+    std::vector<Object_Class *> scene;
+    while (Object_Class **o = Global_Display_List->Begin()) {
+        scene.push_back(*o);
+        Global_Display_List->Extract(*o);
+    }
+    Entity_Class *player = world->GetUserEntity();
+    ASSERT_NE(player, nullptr);
+    world->SetMainLoopMode(MAINLOOP_OPTIONS);
+    Matrix_3D_Class at = *player->Get_Transform();
+    at.p[0] += 50.0;
+    player->Set_Transform(at);
+    Frames(60);   // three seconds: the display renews its figures every two
+    const Vector_3D_Class eye = camera->Get_Transform().Inverse().Position();
+    const Vector_3D_Class unit = player->Get_Transform()->Position();
+    EXPECT_LT(std::hypot(eye.x - unit.x, eye.z - unit.z), 10.0) << "the view looks from the unit";
+    ASSERT_NE(world->GetFrameRate(), nullptr);
+    EXPECT_GT(world->GetFrameRate()->Get_Frames_Per_Second(), 0.0f);
+    ShowFrameDebugging = false;
+    world->SetMainLoopMode(MAINLOOP_GAME);
+    Global_Camera = nullptr;
+    camera->Release();
+    for (Object_Class *o : scene)
+        Global_Display_List->Append(o);
 }
 
 // The textures the fight first shows late are read with the scene: the

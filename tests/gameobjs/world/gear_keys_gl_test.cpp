@@ -12,9 +12,8 @@
 // (the cannon sits beside the gear's nose and converges on the target):
 // its hull in the player's picture before, its blast burning there after
 // (screenshots);
-// "Throw Grenade" (G)
-// is read only with a hand weapon in the back pack, which the training
-// gear does not carry.
+// "Throw Grenade" (G) throws one of the four grenades of the training
+// gear's belt, though its back pack is empty.
 //
 // The test acts from the simulation's clock: each reading of the clock
 // (two a frame) takes the next step once the state it waits for holds,
@@ -438,11 +437,11 @@ TEST_F(GearKeysTest, WalkRunCrouchJumpJetKillATargetGearAndThrowAGrenadeByTheKey
     const int fireBefore = Blast_Pixels(before, b), fireAfter = Blast_Pixels(after, b);
     EXPECT_LT(fireBefore, 50);
     EXPECT_GT(fireAfter, 300) << fireBefore;
-    // "Throw Grenade" is read only with a hand weapon in the back pack; the
-    // training gear carries none, so its four grenades stay on its belt.
+    // "Throw Grenade" needs no hand weapon in the back pack: the training
+    // gear carries none and throws one of its four grenades.
     EXPECT_EQ(play.backPack, 0);
     EXPECT_EQ(play.grenadesBefore, 4);
-    EXPECT_EQ(play.grenadesAfter, play.grenadesBefore);
+    EXPECT_EQ(play.grenadesAfter, play.grenadesBefore - 1);
 }
 
 }  // namespace gear_keys_gl_test

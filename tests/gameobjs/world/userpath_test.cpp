@@ -10,6 +10,7 @@
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/curves.h"
 #include "gameobjs/world/world.h"
+#include "terrain/water.h"
 #include "math3d/animatn.h"
 #include "tests/support/temp_dir.h"
 
@@ -236,6 +237,24 @@ TEST_F(World_File_Blocks, WorldStatusFogAndSky)
     EXPECT_TRUE(Load("World_Status { Fog_Intensity: -2; }\nSky_File { Geometry: nonesuch }\nSky_File { Geometry: x }\n"));
     EXPECT_FLOAT_EQ(world->GetFog().Fog_Intensity, 0.0f);
     EXPECT_FALSE(Load("Sky_File { Geometry: nonesuch }\n"));
+}
+
+// The light's colour bytes and the water's alpha are decimal, leading
+// zeros and all; the fog's bytes are read in C's notation (a leading zero
+// is octal).
+TEST_F(World_File_Blocks, LightColoursAndWaterAlphaAreDecimal)
+{
+    const int savedAlpha = GetWaterAlpha();
+    ASSERT_TRUE(Load(std::string(SKY) +
+                     "World_Status { Light_Red: 080; Light_Green: 009; Light_Blue: 255; Fog_Red: 010; }\n"
+                     "Water_File { Water_Alpha: 080; }\n"));
+    const uint8_t *light = world->GetLightColour();
+    EXPECT_EQ(light[0], 80);
+    EXPECT_EQ(light[1], 9);
+    EXPECT_EQ(light[2], 255);
+    EXPECT_EQ(GetWaterAlpha(), 80);
+    EXPECT_EQ(world->GetFog().Fog_Red, 8);
+    SetWaterAlpha(savedAlpha);
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include "gameobjs/weapons/bullet.h"
 #include "gameobjs/world/configuration.h"
 #include "host/data_transfer.h"
+#include "render/camera.h"
 #include "render/light.h"
 #include "render/views.h"
 #include "simnet/network.h"
@@ -37,6 +38,7 @@
 #include "tools/lib/entity_record.h"
 #include "tools/lib/script_state_writer.h"
 #include "util/processor.h"
+#include "util/timers.h"
 
 namespace world_script_test {
 
@@ -144,6 +146,24 @@ protected:
         char text[16];
         snprintf(text, sizeof text, "%s", name);
         return Find_Named_Unit(text);
+    }
+    // The world of a cut scene: its status block makes the views, the
+    // compiled `script` is the world's script, and "Cam" is the camera's
+    // path.
+    void Load_Cut_Scene_World(const char *script)
+    {
+        Write_Compiled("cam.o", script);
+        std::string text = WORLD_TEXT;
+        text.replace(text.find("world.o"), std::strlen("world.o"), "cam.o");
+        text = "World_Status { Clipping: 800; }\n" + text;
+        // The camera flies one curve, some 45 m, from beside the units.
+        text += "Path\n{\n    Name: Cam\n    Anchor: 0,10,0\n    Control_Point: 0,0,0\n"
+                "    Control_Point: 20,0,0\n    Control_Point: 40,0,10\n"
+                "    Bezier { Control_Point: 0,0,-20 Control_Point: 15,0,-20 Control_Point: 30,0,-20 "
+                "Control_Point: 45,0,-20 }\n    Control_Point: 45,0,-20\n}\n";
+        dir.write("w.wld", text);
+        config->SetWorldFileName("w.wld");
+        ASSERT_TRUE(world->Load());
     }
 
     Temp_Dir dir;
@@ -270,16 +290,9 @@ Back:
 
 TEST_F(World_Script, ControlCameraTakesTheCameraAlongTheWorldsPathAndBack)
 {
-    Write_Compiled("cam.o", CAMERA_SCRIPT);
-    std::string text = WORLD_TEXT;
-    text.replace(text.find("world.o"), std::strlen("world.o"), "cam.o");
-    // The world's status block makes its views.
-    text = "World_Status { Clipping: 800; }\n" + text;
-    text += "Path\n{\n    Name: Cam\n    Anchor: 0,10,0\n    Control_Point: 0,0,0\n"
-            "    Control_Point: 20,0,0\n    Control_Point: 40,0,10\n}\n";
-    dir.write("w.wld", text);
-    config->SetWorldFileName("w.wld");
-    ASSERT_TRUE(world->Load());
+    Load_Cut_Scene_World(CAMERA_SCRIPT);
+    if (HasFatalFailure())
+        return;
     View_Class *own = world->GetCurrentView();
     Global_AI_Manager->Simulate(terrain, 0.1);
     auto *along = dynamic_cast<Follow_Path_Class *>(world->GetPathView(3 - VIEW_PATH_FIRST));
@@ -291,6 +304,59 @@ TEST_F(World_Script, ControlCameraTakesTheCameraAlongTheWorldsPathAndBack)
     Global_AI_Manager->Simulate(terrain, 0.1);   // the signal reaches the script a frame later
     Global_AI_Manager->Simulate(terrain, 0.1);
     EXPECT_EQ(world->GetCurrentView(), own);
+}
+
+// A cut scene that follows a unit: the world script takes the camera along
+// "Cam" looking at Alpha (variant 3: the path view of mode 4, done state 5,
+// abort state 13). The shot is given to the view that looks at a unit;
+// mode 5 is the view that looks along a second path.
+const char FOLLOW_SCRIPT[] = R"(function "ControlCamera" 3 import
+state 0 Start
+code
+Start:
+    qarg float:2
+    qarg string:"Cam"
+    qarg string:"Alpha"
+    qarg int:5
+    qarg int:13
+    qarg float:0
+    egosub 0
+    stackop -24
+    fret 0
+)";
+
+TEST_F(World_Script, ACutSceneThatFollowsAUnitGoesToTheViewThatLooksAtAUnit)
+{
+    Load_Cut_Scene_World(FOLLOW_SCRIPT);
+    if (HasFatalFailure())
+        return;
+    Entity_Class *alpha = Named("Alpha");
+    ASSERT_NE(alpha, nullptr);
+    Global_AI_Manager->Simulate(terrain, 0.1);
+    EXPECT_EQ(Global_AI_Manager->StatePending(13), 0) << "path and unit found: nothing aborted";
+    auto *shot = dynamic_cast<Follow_Path_Target_Object_Class *>(world->GetCurrentView());
+    ASSERT_NE(shot, nullptr) << "the view that looks at an object";
+    EXPECT_EQ(shot, world->GetPathView(4 - VIEW_PATH_FIRST));
+    EXPECT_NE(dynamic_cast<Follow_Path_Target_Path_Class *>(world->GetPathView(5 - VIEW_PATH_FIRST)), nullptr)
+        << "mode 5 looks along a second path";
+    // Frame after frame the shot goes on, the camera on "Cam" looking at
+    // Alpha.
+    Timer.Set_Time_Mode(0.1);
+    Timer.Reset();
+    // The view holds a reference on the camera it drives.
+    Camera_Class *camera = new Camera_Class;
+    for (int frame = 0; frame < 5; ++frame) {
+        Timer.Update_Timer_Uncapped();
+        shot->Update_Camera(*camera, *alpha, *alpha, terrain);
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        EXPECT_FALSE(Follow_Path_Class::Path_Completed()) << "the shot goes on";
+        const Matrix_3D_Class &view = camera->Get_Transform();
+        Vector_3D_Class away = view.Position() - alpha->Get_Transform()->Position();
+        away.Normalize();
+        EXPECT_GT(view.Row(2).Dot_Product(away), 0.85) << "looking at Alpha (its middle, above its foot)";
+    }
+    camera->Release();
+    Timer.Set_Time_Mode();
 }
 
 // An enemy squad formed by the world script: its leader falls, and on the
