@@ -32,7 +32,6 @@ function "EnableState" 0 import          ; 16: state
 function "GetUnitPosition" 1 import      ; 17: unit id (6: the player)
 function "VectorMag" 0 import            ; 18: vector
 function "Cantarget" 1 import         ; 19: unit name, 0: only the player targets it
-function "SetHitpoints" 1 import      ; 20: unit name, hit points
 state 0 Start
 state 10 NavReached
 state 20 Check
@@ -95,10 +94,6 @@ Start:
     qarg string:"Enemy1"
     qarg int:0
     egosub 19
-    stackop -8
-    qarg string:"Enemy1"
-    qarg int:30
-    egosub 20
     stackop -8
     qarg string:"c1ridge: objectives set\n"
     egosub 10

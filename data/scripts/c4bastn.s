@@ -27,7 +27,6 @@ function "DisableState" 0 import         ; 14: state
 function "GetUnitPosition" 1 import      ; 15: unit id (6: the player)
 function "VectorMag" 0 import            ; 16: vector
 function "Cantarget" 1 import         ; 17: unit name, 0: only the player targets it
-function "SetHitpoints" 1 import      ; 18: unit name, hit points
 state 0 Start
 state 10 NavReached
 state 40 Won
@@ -78,10 +77,6 @@ Start:
     qarg string:"Enemy2"
     qarg int:0
     egosub 17
-    stackop -8
-    qarg string:"Enemy2"
-    qarg int:20
-    egosub 18
     stackop -8
     qarg string:"c4bastn: objectives set\n"
     egosub 7

@@ -161,9 +161,9 @@ TEST_F(PlayThrough, FirstCampaignMissionFoughtToAVictory)
     Play("c1ridge_victory.play");
 }
 
-// The player walks alone deep into the scout screen's reach and never fires;
-// the screen's rounds destroy him and the mission ends after 1103 frames
-// (about 55 s of the mission's time).
+// The player holds his squad back and takes the scout screen on alone,
+// fighting as the plain player of the victory does; the screen destroys him
+// and the mission ends after 593 frames (about 30 s of the mission's time).
 TEST_F(PlayThrough, FirstCampaignMissionFoughtToADefeat)
 {
     Play("c1ridge_defeat.play");
