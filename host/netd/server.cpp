@@ -171,7 +171,8 @@ void NetServer::Step(int timeoutMs)
         return;
     ENetEvent event;
     int r = Wait_For_Traffic(event, timeoutMs);
-    Trim_When_Drained(r == 0);
+    const bool heard = r > 0;
+    Trim_When_Drained(!heard);
     for (int guard = 0; r > 0 && guard < ROUND_EVENTS_MAX; ++guard) {
         if (event.type == ENET_EVENT_TYPE_CONNECT) {
             Handle_Connect(event.peer);
@@ -193,7 +194,8 @@ void NetServer::Step(int timeoutMs)
     // The answers to this round's requests (a crowd's logins) go out
     // before the round's lists and announcements are written.
     Flush_Batches();
-    enet_host_flush(Host);
+    if (heard || Unflushed)
+        Flush();
     Close_Idle_Logins();
     Let_Go_Of_Quitters();
     if (Now_Ms() - LastLatencyMs >= LATENCY_PERIOD_MS) {
@@ -209,7 +211,16 @@ void NetServer::Step(int timeoutMs)
     }
     Pace_Lists();
     Flush_Batches();
+    if (Unflushed)
+        Flush();
+}
+
+// A pass over every peer: the rounds that only took in acknowledgements
+// while lists were on their way, and sent nothing, need none.
+void NetServer::Flush()
+{
     enet_host_flush(Host);
+    Unflushed = false;
 }
 
 // While lists are on their way, every acknowledgement may make room for
@@ -1879,6 +1890,7 @@ void NetServer::Send_Datagram(Client &to, const uint8_t *bytes, size_t size, boo
 {
     if (!to.peer || to.closing)
         return;
+    Unflushed = true;
     // A peer that does not take what it is sent would hold it all here.
     if (Queued(to) >= static_cast<size_t>(Config.peerQueueMax)) {
         Close(to, "too far behind");

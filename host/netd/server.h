@@ -284,6 +284,7 @@ private:
     static size_t Queued(const Client &to);
     void Flush_Batch(Client &to);
     void Flush_Batches();
+    void Flush();
     void Send_Code(Client &to, uint16_t code, uint16_t sender = 0);
     Client *Find_Client(uint16_t id);
     Game *Find_Game(uint32_t id);
@@ -321,6 +322,7 @@ private:
     std::vector<uint16_t> Listing;   // players whose list is on its way
     bool ListsCut = false;           // the last round's share of list records was not enough
     int64_t ListsMovedMs = 0;        // when a list last began or sent a record
+    bool Unflushed = false;          // datagrams queued since ENet last sent
     std::map<uint32_t, Game> Games;
     uint16_t NextId = 1;
     uint32_t NextGame = 2;                // 1 is the lobby
