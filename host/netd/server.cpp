@@ -60,6 +60,13 @@ constexpr size_t LIST_RECORDS_PER_ROUND = 8192;
 // minute would otherwise cost one to everybody for every newcomer.
 constexpr int64_t ANNOUNCE_PERIOD_MAX_MS = 200;
 constexpr int64_t PLAYERS_PER_ANNOUNCE_MS = 10;
+// Lists that have sent nothing for this long wait for their players'
+// acknowledgements in ENet's rounds, not in a round of their own for each
+// datagram that comes.
+constexpr int64_t LISTS_STILL_MS = 100;
+// Events handled in one round at most: the round's lists and
+// announcements go out between floods.
+constexpr int ROUND_EVENTS_MAX = 4096;
 // How often the connections that have not logged in are looked at: their
 // time-out is counted in seconds.
 constexpr int64_t LOGIN_SWEEP_MS = 100;
@@ -163,9 +170,10 @@ void NetServer::Step(int timeoutMs)
     if (!Host)
         return;
     ENetEvent event;
-    int r = enet_host_service(Host, &event, static_cast<enet_uint32>(timeoutMs));
-    Trim_When_Drained(r == 0);
-    for (int guard = 0; r > 0 && guard < 4096; ++guard) {
+    int r = Wait_For_Traffic(event, timeoutMs);
+    const bool heard = r > 0;
+    Trim_When_Drained(!heard);
+    for (int guard = 0; r > 0 && guard < ROUND_EVENTS_MAX; ++guard) {
         if (event.type == ENET_EVENT_TYPE_CONNECT) {
             Handle_Connect(event.peer);
         } else if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
@@ -175,11 +183,19 @@ void NetServer::Step(int timeoutMs)
             enet_packet_destroy(event.packet);
         }
         r = enet_host_check_events(Host, &event);
+        if (r == 0) {
+            // ENet stops reading at each newcomer's connection: the rest of
+            // a crowd's datagrams are read in this round too, once the
+            // answers so far (a crowd's logins) are on their way.
+            Flush_Batches();
+            r = enet_host_service(Host, &event, 0);
+        }
     }
     // The answers to this round's requests (a crowd's logins) go out
     // before the round's lists and announcements are written.
     Flush_Batches();
-    enet_host_flush(Host);
+    if (heard || Unflushed)
+        Flush();
     Close_Idle_Logins();
     Let_Go_Of_Quitters();
     if (Now_Ms() - LastLatencyMs >= LATENCY_PERIOD_MS) {
@@ -195,7 +211,33 @@ void NetServer::Step(int timeoutMs)
     }
     Pace_Lists();
     Flush_Batches();
+    if (Unflushed)
+        Flush();
+}
+
+// A pass over every peer: the rounds that only took in acknowledgements
+// while lists were on their way, and sent nothing, need none.
+void NetServer::Flush()
+{
     enet_host_flush(Host);
+    Unflushed = false;
+}
+
+// While lists are on their way, every acknowledgement may make room for
+// more of them: the round starts as soon as any datagram comes (ENet's own
+// wait goes on until one brings an event), and at once when the last round
+// used up its share of records. Otherwise, and once the lists have stood
+// still for a while (their players' lines slow or gone: every other
+// player's keep-alive would start a round for nothing), ENet waits.
+int NetServer::Wait_For_Traffic(ENetEvent &event, int timeoutMs)
+{
+    if (Listing.empty() || Now_Ms() - ListsMovedMs >= LISTS_STILL_MS)
+        return enet_host_service(Host, &event, static_cast<enet_uint32>(timeoutMs));
+    if (!ListsCut) {
+        enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
+        enet_socket_wait(Host->socket, &condition, static_cast<enet_uint32>(timeoutMs));
+    }
+    return enet_host_service(Host, &event, 0);
 }
 
 int64_t NetServer::Now() const
@@ -267,8 +309,12 @@ bool NetServer::Make_Room(const Client &newcomer)
 void NetServer::Erase_Client(std::map<_ENetPeer *, Client>::iterator it)
 {
     auto id = Ids.find(it->second.id);
-    if (id != Ids.end() && id->second == it->first)
+    if (id != Ids.end() && id->second == &it->second)
         Ids.erase(id);
+    auto user = Users.find(it->second.user);
+    if (user != Users.end() && user->second == &it->second)
+        Users.erase(user);
+    Set_Session(it->second, 0);   // left already, but no stale member is kept
     Uncount(it->second);
     Clients.erase(it);
     Connections.store(static_cast<int>(Clients.size()));
@@ -741,10 +787,9 @@ void NetServer::On_Proof(Client &c, const NetFrame &f)
     // One connection an account: the login that has just proved the
     // password takes over from an earlier one, which is closed (most often
     // the player's own, left behind by a crash or a lost line).
-    for (auto &e : Clients) {
-        Client &old = e.second;
-        if (&old == &c || old.state != Login::In || old.user != c.user || old.closing)
-            continue;
+    auto held = Users.find(c.user);
+    if (held != Users.end() && held->second != &c && held->second->state == Login::In && !held->second->closing) {
+        Client &old = *held->second;
         Leave_Session(old, false);
         old.state = Login::Hello;
         old.follows = 0;
@@ -761,7 +806,8 @@ void NetServer::On_Proof(Client &c, const NetFrame &f)
     for (int tries = 0; tries < 65535 && (NextId == 0 || NextId == NF_LOBBY_MESSAGE_ID || Find_Client(NextId)); ++tries)
         ++NextId;
     c.id = NextId++;
-    Ids[c.id] = c.peer;
+    Ids[c.id] = &c;
+    Users[c.user] = &c;
     Log_From(c.peer->address.host, MT7_LOG_INFO, "mt7netd: %s logged in as player %u", c.user.c_str(), c.id);
     NetFrame out = Frame_Lobby(NF_MSG_LOGGED_IN);
     BodyWriter w(out);
@@ -942,7 +988,7 @@ void NetServer::On_Join_Lobby(Client &c)
 
 void NetServer::Enter_Session(Client &c, uint32_t session)
 {
-    c.session = session;
+    Set_Session(c, session);
     c.follows = session;
     c.ready = false;
     if (session == NF_LOBBY_SESSION) {
@@ -975,11 +1021,11 @@ void NetServer::Leave_Session(Client &c, bool toLobby)
     uint32_t old = c.session;
     if (old == 0)
         return;
-    c.session = 0;
+    Set_Session(c, 0);
     Announce_Player_Gone(c, old);
     Game *g = Find_Game(old);
     if (g) {
-        if (Game_Size(g->id) == 0) {
+        if (Session_Size(g->id) == 0) {
             uint32_t id = g->id;
             Games.erase(id);
             Announce_Game(id, true);
@@ -1067,7 +1113,7 @@ void NetServer::On_Join_Game(Client &c, const NetFrame &f)
         result = NF_REFUSED;
     } else {
         Game &g = Games[id];
-        if ((g.flags & (NF_GAME_CLOSED | NF_GAME_LAUNCHED)) || Game_Size(id) >= g.maxPlayers)
+        if ((g.flags & (NF_GAME_CLOSED | NF_GAME_LAUNCHED)) || Session_Size(id) >= g.maxPlayers)
             result = NF_JOIN_CLOSED;
         else if (!Same_Text(g.password, password))
             result = NF_JOIN_BAD_PASSWORD;
@@ -1188,7 +1234,7 @@ void NetServer::On_Set_Game_Size(Client &c, const NetFrame &f)
         why = "only the game's host sets its size";
     else if (!wellFormed || size < 1 || size > NF_GAME_PLAYERS_MAX)
         why = "bad game size";
-    else if (size < Game_Size(g->id))
+    else if (size < Session_Size(g->id))
         why = "game size below its players";
     if (why) {
         Drop(c, why, f.code);
@@ -1520,10 +1566,7 @@ void NetServer::Send_Session_Record(Client &to, uint16_t code, uint32_t session)
     if (g && !g->password.empty())
         flags |= NF_GAME_HAS_PASSWORD;
     w.String(g ? g->name.c_str() : Config.lobbyName.c_str());
-    int players = 0;
-    for (const auto &e : Clients)
-        players += e.second.session == session;
-    w.U16(static_cast<uint16_t>(players));
+    w.U16(static_cast<uint16_t>(Session_Size(session)));
     w.U16(g ? g->maxPlayers : static_cast<uint16_t>(Config.maxClients));
     w.U8(g ? g->groups : 0);
     w.U8(flags);
@@ -1588,16 +1631,17 @@ void NetServer::Send_Player_List(Client &to, uint32_t session, bool entering)
     NetFrame clear = Frame_Lobby(NF_MSG_PLAYERS_CLEAR);
     BodyWriter(clear).Key(Player_List_Key(session));
     Send(to, clear);
-    to.listQueue.clear();
-    for (auto &e : Clients)
-        if (e.second.session == session && e.second.state == Login::In)
-            to.listQueue.push_back(e.second.id);
+    auto members = Members.find(session);
+    if (members != Members.end())
+        to.listQueue = members->second;
+    else
+        to.listQueue.clear();
     to.listNext = 0;
     to.listSession = session;
     to.listEntering = entering;
     size_t all = to.listQueue.size();
     if (session == NF_LOBBY_SESSION)
-        Listing.push_back(to.id);   // from the round's end on
+        Start_Listing(to.id);   // from the round's end on
     else
         Pace_List(to, all);
 }
@@ -1647,6 +1691,15 @@ void NetServer::Pace_Lists()
             Listing[kept++] = id;
     }
     Listing.resize(kept);
+    ListsCut = budget == 0 && !Listing.empty();
+    if (budget < LIST_RECORDS_PER_ROUND)
+        ListsMovedMs = Now_Ms();
+}
+
+void NetServer::Start_Listing(uint16_t id)
+{
+    Listing.push_back(id);
+    ListsMovedMs = Now_Ms();
 }
 
 void NetServer::Send_Entered(Client &to, uint32_t session)
@@ -1726,7 +1779,7 @@ void NetServer::Queue_Records(Client &to, const std::vector<uint16_t> &ids, size
         if (ids[i])
             to.listQueue.push_back(ids[i]);
     if (idle && !to.listQueue.empty())
-        Listing.push_back(to.id);
+        Start_Listing(to.id);
 }
 
 // A frame from a player to one whose list has not reached him yet: his
@@ -1837,6 +1890,7 @@ void NetServer::Send_Datagram(Client &to, const uint8_t *bytes, size_t size, boo
 {
     if (!to.peer || to.closing)
         return;
+    Unflushed = true;
     // A peer that does not take what it is sent would hold it all here.
     if (Queued(to) >= static_cast<size_t>(Config.peerQueueMax)) {
         Close(to, "too far behind");
@@ -1871,9 +1925,8 @@ NetServer::Client *NetServer::Find_Client(uint16_t id)
 {
     if (id == 0)
         return nullptr;   // connections that have not logged in
-    auto peer = Ids.find(id);
-    auto it = peer == Ids.end() ? Clients.end() : Clients.find(peer->second);
-    return it == Clients.end() ? nullptr : &it->second;
+    auto it = Ids.find(id);
+    return it == Ids.end() ? nullptr : it->second;
 }
 
 NetServer::Game *NetServer::Find_Game(uint32_t id)
@@ -1882,10 +1935,22 @@ NetServer::Game *NetServer::Find_Game(uint32_t id)
     return it == Games.end() ? nullptr : &it->second;
 }
 
-int NetServer::Game_Size(uint32_t gameId) const
+int NetServer::Session_Size(uint32_t session) const
 {
-    int n = 0;
-    for (const auto &e : Clients)
-        n += e.second.session == gameId;
-    return n;
+    auto it = Members.find(session);
+    return it == Members.end() ? 0 : static_cast<int>(it->second.size());
+}
+
+void NetServer::Set_Session(Client &c, uint32_t session)
+{
+    auto old = Members.find(c.session);
+    if (c.session != 0 && old != Members.end()) {
+        std::vector<uint16_t> &ids = old->second;
+        ids.erase(std::remove(ids.begin(), ids.end(), c.id), ids.end());
+        if (ids.empty())
+            Members.erase(old);
+    }
+    c.session = session;
+    if (session != 0)
+        Members[session].push_back(c.id);
 }

@@ -23,6 +23,7 @@
 
 struct _ENetHost;
 struct _ENetPeer;
+struct _ENetEvent;
 
 class NetServer {
 public:
@@ -176,6 +177,7 @@ private:
         std::vector<std::vector<uint8_t>> stats;
     };
 
+    int Wait_For_Traffic(_ENetEvent &event, int timeoutMs);
     void Handle_Connect(_ENetPeer *peer);
     bool Make_Room(const Client &newcomer);
     void Handle_Disconnect(_ENetPeer *peer);
@@ -260,6 +262,7 @@ private:
     // wanted).
     bool Pace_List(Client &to, size_t &budget);
     void Pace_Lists();
+    void Start_Listing(uint16_t id);
     void Send_Entered(Client &to, uint32_t session);
     // Adds the players of ids (from first on; 0 for none) to what the
     // client's list still has to send.
@@ -281,10 +284,13 @@ private:
     static size_t Queued(const Client &to);
     void Flush_Batch(Client &to);
     void Flush_Batches();
+    void Flush();
     void Send_Code(Client &to, uint16_t code, uint16_t sender = 0);
     Client *Find_Client(uint16_t id);
     Game *Find_Game(uint32_t id);
-    int Game_Size(uint32_t gameId) const;
+    // The players in a session (the lobby or a game).
+    int Session_Size(uint32_t session) const;
+    void Set_Session(Client &c, uint32_t session);
 
     Settings Config;
     _ENetHost *Host = nullptr;
@@ -302,7 +308,10 @@ private:
     int64_t LastTrimCheck = 0;
     int64_t LastEventMs = 0;   // the last round that had something to do
     std::map<_ENetPeer *, Client> Clients;
-    std::unordered_map<uint16_t, _ENetPeer *> Ids;   // logged-in players' connections by id
+    std::unordered_map<uint16_t, Client *> Ids;              // logged-in players by id
+    std::unordered_map<std::string, Client *> Users;         // the connection each account is logged in on
+    // The players in the lobby and in each game, in the order they entered.
+    std::unordered_map<uint32_t, std::vector<uint16_t>> Members;
     // Players who entered a session this round, in order: told to the
     // session's followers together as the round ends.
     struct Arrival {
@@ -311,6 +320,9 @@ private:
     };
     std::vector<Arrival> Arrivals;
     std::vector<uint16_t> Listing;   // players whose list is on its way
+    bool ListsCut = false;           // the last round's share of list records was not enough
+    int64_t ListsMovedMs = 0;        // when a list last began or sent a record
+    bool Unflushed = false;          // datagrams queued since ENet last sent
     std::map<uint32_t, Game> Games;
     uint16_t NextId = 1;
     uint32_t NextGame = 2;                // 1 is the lobby

@@ -262,3 +262,38 @@ TEST_F(NetServerCrowd, ALineFromAPlayerTheNewcomersListHasNotReachedIsNamed)
     EXPECT_EQ(crowd->Members.back().unnamed, 0);
     enet_peer_disconnect_now(late.peer, 0);
 }
+
+// A crowd's connections all wait in the server's socket: one round takes
+// them all in (ENet stops reading at each), so that no newcomer's login
+// waits a round for every one ahead of him. The test drives the rounds.
+TEST(NetServerCrowdRounds, OneRoundTakesInEveryConnectionWaiting)
+{
+    constexpr int WAITING = 20;
+    NetServer server;
+    NetServer::Settings s;
+    s.maxClientsPerAddress = WAITING;
+    ASSERT_TRUE(server.Start(s));
+    std::unique_ptr<ENetHost, void (*)(ENetHost *)> host(enet_host_create(nullptr, WAITING, NF_CHANNELS, 0, 0),
+                                                          enet_host_destroy);
+    ASSERT_NE(host.get(), nullptr);
+    ENetAddress address;
+    enet_address_set_host_ip(&address, "127.0.0.1");
+    address.port = server.Port();
+    for (int i = 0; i < WAITING; ++i)
+        ASSERT_NE(enet_host_connect(host.get(), &address, NF_CHANNELS, 0), nullptr);
+    enet_host_flush(host.get());
+    server.Step(0);   // the connections' first words, answered: no connection is complete yet
+    // Every client hears the answer; the acknowledgements that complete the
+    // connections go out together.
+    int connected = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(NET_TEST_DEADLINE_MS);
+    ENetEvent e;
+    while (connected < WAITING && std::chrono::steady_clock::now() < end)
+        if (enet_host_service(host.get(), &e, 5) > 0 && e.type == ENET_EVENT_TYPE_CONNECT)
+            ++connected;
+    ASSERT_EQ(connected, WAITING);
+    enet_host_flush(host.get());
+    EXPECT_EQ(server.ClientCount(), 0);
+    server.Step(0);
+    EXPECT_EQ(server.ClientCount(), WAITING);
+}
