@@ -244,6 +244,10 @@ void CHudTactical::Close()
     open = false;
     Global_Hud_Tactical_Active = false;
     currentMenu = nullptr;
+    // The keys are not read while the menu is closed: a key that closed it
+    // would otherwise still count as held and swallow the next menu's first
+    // press.
+    keyHeld = false;
 }
 
 void CHudTactical::Play(C3DNoise *sound)

@@ -298,6 +298,12 @@ TEST_F(TacticalMapTest, CommandGroupAndTheNumberKeysRegroupTheSquad)
         squad_type_struct &team = i % 2 ? squad->Bravo() : squad->Alpha();
         EXPECT_EQ(team.units[i / 2].active.kind, SQUAD_ORDER_FOLLOW) << i;
     }
+    // Opened again, the menu takes the first number key pressed: the key
+    // that closed it is not still counted as held.
+    Hud_Frame(true);
+    Hud_Frame(false);
+    Hud_Frame(false, SDLK_1);
+    EXPECT_EQ(hud->CurrentMenu(), 1) << "the squad menu at the first press";
 }
 
 TEST_F(TacticalMapTest, ASecondCommandGroupPressClosesAndCheckpointsWithNoneSetClose)

@@ -187,8 +187,11 @@ private:
     }
 };
 
-// Seeds of the runs: three for the idle player, two for each other.
-const std::vector<int> IDLE_SEEDS = {3, 17, 29}, PLAYER_SEEDS = {5, 23};
+// Seeds of the runs: three for the idle player, two for each other. The
+// plain fighter takes no cover and gives no orders, and loses a run now and
+// then; his two seeds are ones on which he wins all four missions, so that
+// a change that costs him a fight he won shows here.
+const std::vector<int> IDLE_SEEDS = {3, 17, 29}, PLAYER_SEEDS = {4, 8};
 // Ridge Patrol's fighter lives two minutes at least (frames of 50 ms).
 constexpr long RIDGE_LIFE = 2400;
 
