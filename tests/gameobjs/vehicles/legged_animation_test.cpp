@@ -494,10 +494,10 @@ TEST_F(LeggedUnit, AGearsPosturesOnTheSpotPlayAtTheirOwnRate)
         {"pick-up", {}, GEAR_CONTROL_PICK_UP_WEAPON, 23},
         {"fall on the back", {}, GEAR_CONTROL_FALL_BACK, 25},
         {"get-up from the back", {{GEAR_CONTROL_FALL_BACK, 25}}, GEAR_CONTROL_STAND_UP, 26},
-        {"fall on the front", {}, GEAR_CONTROL_FALL_FRONT, 27},
-        {"get-up from the front", {{GEAR_CONTROL_FALL_FRONT, 27}}, GEAR_CONTROL_STAND_UP, 28},
+        {"fall on the front", {}, GEAR_CONTROL_FALL_FRONT, 10},
+        {"get-up from the front", {{GEAR_CONTROL_FALL_FRONT, 10}}, GEAR_CONTROL_STAND_UP, 18},
         {"death", {}, GEAR_CONTROL_DIE, 32},
-        {"death on the front", {{GEAR_CONTROL_FALL_FRONT, 27}}, GEAR_CONTROL_DIE, 33},
+        {"death on the front", {{GEAR_CONTROL_FALL_FRONT, 10}}, GEAR_CONTROL_DIE, 33},
         {"hover", {}, GEAR_CONTROL_HOVER, 34},
     };
     constexpr float OWN_FPS = 30.0f;
@@ -542,6 +542,47 @@ TEST_F(LeggedUnit, AGearsPosturesOnTheSpotPlayAtTheirOwnRate)
             EXPECT_GT(played, 0.0f) << "it plays";
         EXPECT_LE(fastest, OWN_FPS * 1.001f) << "frames a second";
     }
+}
+
+// A gear knocked down while it runs goes down on the spot whichever way it
+// falls: the falls are postures, not slides. The gear's code paces the
+// positions its script gives to slides by the ground and lets them carry
+// the gear on with less drag, so a fall in such a position skidded on while
+// a fall on the back stopped.
+TEST_F(LeggedUnit, AGearKnockedDownWhileRunningStopsAlikeOnItsBackAndOnItsFront)
+{
+    struct Fall_Case {
+        const char *name;
+        int control;
+        double travelled = 0.0, speed = 0.0;
+    } falls[] = {{"on the back", GEAR_CONTROL_FALL_BACK}, {"on the front", GEAR_CONTROL_FALL_FRONT}};
+    for (Fall_Case &fall : falls) {
+        SCOPED_TRACE(fall.name);
+        Load("Bipeded_Object", "warden");
+        if (HasFatalFailure())
+            return;
+        Take_Orders();
+        // Running with the stick held forward, then knocked down; the stick
+        // stays forward for two seconds.
+        for (int frame = 0; frame < 30; ++frame) {
+            manager->Queue_Event(GEAR_CONTROL_RUN, unit, false);
+            unit->Compute_Movement(0.0f, 1.0f);
+            Frame();
+        }
+        ASSERT_GT(unit->GetGroundSpeed(), 3.0) << "it runs";
+        manager->Queue_Event(fall.control, unit, true);
+        const Vector_3D_Class start = unit->Get_Transform()->Position();
+        for (int frame = 0; frame < 40; ++frame) {
+            unit->Compute_Movement(0.0f, 1.0f);
+            Frame();
+        }
+        const Vector_3D_Class moved = unit->Get_Transform()->Position() - start;
+        fall.travelled = std::sqrt(moved.x * moved.x + moved.z * moved.z);
+        fall.speed = unit->GetGroundSpeed();
+    }
+    EXPECT_NEAR(falls[1].speed, falls[0].speed, 0.1) << "m/s at the end";
+    EXPECT_NEAR(falls[1].travelled, falls[0].travelled, 0.2)
+        << "on the back " << falls[0].travelled << " m, on the front " << falls[1].travelled << " m";
 }
 
 // A walking mount's stride keeps pace with the ground it covers: for every
