@@ -155,10 +155,24 @@ double fsign(double x)
     return x < 0 ? -1.0 : 1.0;
 }
 
+namespace {
+
+// A difference's sign bit, with a zero difference always counted as
+// non-negative: the simulation runs rounding toward minus infinity, where
+// x - x is -0, and the range's own ends would read as outside it (a
+// callback window starting at phase 0 missed an animation started there).
+int32_t difference_bits(float a, float b)
+{
+    const float d = a - b;
+    return d == 0.0f ? 0 : float_bits(d);
+}
+
+}  // namespace
+
 int32_t Circular_Range_Compare(float from, float to, float value)
 {
-    int32_t d1 = float_bits(value - from);
-    int32_t d2 = float_bits(to - value);
+    int32_t d1 = difference_bits(value, from);
+    int32_t d2 = difference_bits(to, value);
     return to < from ? (d1 & d2) : (d1 | d2);
 }
 

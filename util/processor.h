@@ -63,7 +63,8 @@ double Fmod(double x, double y);
 double Fmod1(double x, double y);
 // -1.0 below 0, else 1.0 (also 0, -0 and NaN).
 double fsign(double x);
-// Negative when value lies outside the circular range from..to (going up).
+// Negative when value lies outside the circular range from..to (going up);
+// the ends are inside, under every rounding mode.
 int32_t Circular_Range_Compare(float from, float to, float value);
 // Clips pane to clip in place: -1 no overlap, 0 inside, 1 cut.
 int Clip_Pane(PANE *pane, PANE *clip);

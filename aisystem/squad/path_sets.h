@@ -79,8 +79,10 @@ private:
     static constexpr size_t ARITY = 4;
     static uint64_t Order_Of(float f_cost, uint32_t key)
     {
-        // Adding +0 turns -0 into +0, which the floats hold equal.
-        const float total = f_cost + 0.0f;
+        // -0 files as +0, which the floats hold equal. Adding +0 would not
+        // do it: the simulation rounds toward minus infinity, where -0 + 0
+        // is -0.
+        const float total = f_cost == 0.0f ? 0.0f : f_cost;
         uint32_t bits;
         std::memcpy(&bits, &total, sizeof bits);
         bits = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;

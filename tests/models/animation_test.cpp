@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "models/animation.h"
+#include "util/processor.h"
 
 namespace {
 
@@ -122,6 +123,33 @@ TEST(AnimationPlayer, CallbackFiresOnceWhenAStepPassesOverItsRange)
         EXPECT_EQ(Callback_Count, c.fired) << c.what;
         p->Release();
     }
+    d->Release();
+}
+
+// Under the simulation's rounding (toward minus infinity) a range that
+// starts at phase 0 holds the animation's first position: the jets' charge
+// is spent in the first fifth of their animation, which a jet paced fast
+// stepped over from phase 0 in one frame, and the callback never fired.
+TEST(AnimationPlayer, ACallbackFromPhaseZeroFiresUnderTheSimulationsRounding)
+{
+    ANIMATION_DATA *d = Walk();
+    d->Set_Callback(Count_Callback, 0.0f, 0.2f);
+    const int saved = Set_Rounding(0x700);
+    struct Case {
+        const char *what;
+        float step;
+    } const cases[] = {{"a step that lands past the range", 0.36f}, {"a step inside it", 0.05f}};
+    for (const Case &c : cases) {
+        Animation_Class *p = new Animation_Class(*d, 30);
+        Callback_Count = 0;
+        Matrix_3D_Class m;
+        int owner;
+        p->Next_Frame(&owner, m, c.step);
+        p->Next_Frame(&owner, m, c.step);
+        EXPECT_EQ(Callback_Count, 1) << c.what;
+        p->Release();
+    }
+    Set_Rounding(saved);
     d->Release();
 }
 

@@ -122,6 +122,26 @@ TEST(Processor, CircularRange)
     EXPECT_LT(Circular_Range_Compare(10, 20, 5), 0);
 }
 
+// The simulation rounds toward minus infinity, where 0 - 0 is -0: the
+// ends of a range are still inside it (an animation's callback window that
+// starts at phase 0 takes the animation's first position).
+TEST(Processor, CircularRangeHoldsItsEndsUnderTheSimulationsRounding)
+{
+    const int saved = Set_Rounding(0x700);
+    struct Case {
+        float from, to, value;
+        bool inside;
+    } const cases[] = {
+        {0.0f, 0.2f, 0.0f, true},   {0.0f, 0.2f, 0.2f, true},    {0.1f, 0.99f, 0.1f, true},
+        {0.9f, 0.1f, 0.9f, true},   {0.9f, 0.1f, 0.1f, true},    {0.9f, 0.1f, 0.0f, true},
+        {0.0f, 0.2f, -0.01f, false}, {0.0f, 0.2f, 0.21f, false}, {0.9f, 0.1f, 0.5f, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Circular_Range_Compare(c.from, c.to, c.value) >= 0, c.inside)
+            << c.from << ".." << c.to << " at " << c.value;
+    Set_Rounding(saved);
+}
+
 TEST(Processor, ClipPane)
 {
     struct Case {
