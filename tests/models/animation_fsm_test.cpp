@@ -102,6 +102,7 @@ std::pair<int, int> Edge(Animation_Event_Handler_Class *h, int event, int state)
 TEST_F(AnimationScript, CompiledScriptBuildsRecordsChainsAndSets)
 {
     Put("walker.ecy", Build_Compiled_Animation_Script(Walker()));
+    Log_Capture log;
     Animation_Event_Handler_Class *h = Load("WALKER.ECY");   // the ending in capitals is compiled too
     EXPECT_EQ(h->Initial_State, 0);
     EXPECT_EQ(h->Initial_Animation, 2);
@@ -109,10 +110,13 @@ TEST_F(AnimationScript, CompiledScriptBuildsRecordsChainsAndSets)
     const ANIMATION_PARAMETERS *p = h->Parameters;
     EXPECT_EQ(p[4].Cycle_List, nullptr);   // the end mark
 
-    // Stopped -> loop is without effect, but keeps its record.
+    // Stopped -> loop is without effect, but keeps its record; the load
+    // says so, and says nothing of the transitions it can play.
     EXPECT_EQ(p[0].Target_State, 1);
     EXPECT_TRUE(p[0].Loop);
     EXPECT_EQ(Edge(h, 4, 0), std::make_pair(-1, -1));
+    EXPECT_TRUE(log.Has("animation script WALKER.ECY: state 0 has no way to state 1 on control 4"));
+    EXPECT_EQ(log.Lines.size(), 1u);
 
     // Overlay: zero phases, flags ignored, body part cut to four characters.
     EXPECT_EQ(std::string(p[1].Body_Part, 4), "ARM_");
