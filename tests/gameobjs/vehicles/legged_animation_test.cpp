@@ -6,8 +6,8 @@
 // one of its two death animations and falls; the mount's and the soldier's
 // legs swing thigh, shin and foot on their own; a mount ordered straight
 // to a point turns the right way onto its line and gets there. The gears'
-// script floats a gear in space, and a gear knocked down while it runs
-// stops alike on its back and on its front.
+// script floats a gear in space, and a gear's postures on the spot play at
+// their own rate.
 #include "gameobjs/world/world.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "aisystem/brain/ailib.h"
@@ -467,6 +468,80 @@ TEST_F(LeggedUnit, EachWalkingKindPlaysItsWalkOnceAFrame)
         Frame();
         ASSERT_EQ(unit->GetVelocityNode()->Get_Child()->Get_Animation(), walk) << "still the same walk";
         EXPECT_NEAR(Frames_Advanced(*walk, before), WALK_FPS * FRAME_TIME, 1e-3);
+    }
+}
+
+// A gear's postures on the spot play at their own rate, the script's 30
+// frames a second at most, however fast the gear goes: a posture without a
+// stride paced by the ground would play in a blink (a speed over a step of
+// nothing), stepping past its callbacks and its end. Each is reached from
+// the standing gear, after the postures it follows from.
+TEST_F(LeggedUnit, AGearsPosturesOnTheSpotPlayAtTheirOwnRate)
+{
+    struct Posture_Case {
+        const char *name;
+        std::vector<std::pair<int, int>> before;   // {control, state} on the way there
+        int control, state;
+        bool still = false;   // a stand entered from a posture played once holds its pose
+    } cases[] = {
+        {"stand", {{GEAR_CONTROL_WALK, 1}}, GEAR_CONTROL_STAND, 0},
+        {"landing", {{GEAR_CONTROL_JUMP, 13}}, GEAR_CONTROL_IDLE, 0, true},
+        {"turn", {}, GEAR_CONTROL_TURN, 11},
+        {"crouch", {}, GEAR_CONTROL_CROUCH, 3},
+        {"kneel", {}, GEAR_CONTROL_KNEEL_STILL, 4},
+        {"change of weapon", {}, GEAR_CONTROL_CHANGE_WEAPON, 21},
+        {"throw", {}, GEAR_CONTROL_THROW_GRENADE, 22},
+        {"pick-up", {}, GEAR_CONTROL_PICK_UP_WEAPON, 23},
+        {"fall on the back", {}, GEAR_CONTROL_FALL_BACK, 25},
+        {"get-up from the back", {{GEAR_CONTROL_FALL_BACK, 25}}, GEAR_CONTROL_STAND_UP, 26},
+        {"fall on the front", {}, GEAR_CONTROL_FALL_FRONT, 10},
+        {"get-up from the front", {{GEAR_CONTROL_FALL_FRONT, 10}}, GEAR_CONTROL_STAND_UP, 18},
+        {"death", {}, GEAR_CONTROL_DIE, 32},
+        {"death on the front", {{GEAR_CONTROL_FALL_FRONT, 10}}, GEAR_CONTROL_DIE, 33},
+        {"hover", {}, GEAR_CONTROL_HOVER, 34},
+        {"jet jump", {}, GEAR_CONTROL_JET_JUMP, 16},
+    };
+    constexpr float OWN_FPS = 30.0f;
+    for (const Posture_Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Load("Bipeded_Object", "warden");
+        if (HasFatalFailure())
+            return;
+        Take_Orders();
+        // Each control held until the machine takes it (a posture played
+        // once takes the next only when it has played), for two seconds.
+        auto reach = [&](int control, int state) {
+            manager->Queue_Event(control, unit, true);
+            for (int frame = 0; frame < 40 && manager->Get_Current_State() != state; ++frame)
+                Frame();
+            return manager->Get_Current_State() == state;
+        };
+        bool there = true;
+        for (const auto &[control, state] : c.before)
+            there = there && reach(control, state);
+        if (!there || !reach(c.control, c.state)) {
+            ADD_FAILURE() << "it never took the posture; state " << manager->Get_Current_State();
+            continue;
+        }
+        // Its rate each frame while it holds the posture (a posture played
+        // once ends in the idle state): the rate it was left at and the
+        // frames it went on by.
+        float fastest = 0.0f, played = 0.0f;
+        Animation_Class *head = unit->GetVelocityNode()->Get_Child()->Get_Animation();
+        for (int frame = 0; frame < 40 && head && manager->Get_Current_State() == c.state; ++frame) {
+            const float before = head->Get_Current_Frame();
+            Frame();
+            Animation_Class *now = unit->GetVelocityNode()->Get_Child()->Get_Animation();
+            if (now == head) {
+                const float advanced = Frames_Advanced(*head, before);
+                played += advanced;
+                fastest = std::max({fastest, std::fabs(head->Get_Frame_Rate()), advanced / float(FRAME_TIME)});
+            }
+            head = now;
+        }
+        if (!c.still)
+            EXPECT_GT(played, 0.0f) << "it plays";
+        EXPECT_LE(fastest, OWN_FPS * 1.001f) << "frames a second";
     }
 }
 
