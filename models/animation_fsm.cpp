@@ -130,6 +130,13 @@ int Animation_Event_Handler_Class::Configurator_Index(int source_kind, const ANI
     return concatenate * 32 + frame_rate * 16 + t.Target_Kind * 4 + source_kind;
 }
 
+bool Animation_Event_Handler_Class::Playable(int source_kind, const ANIMATION_SCRIPT_TRANSITION &t)
+{
+    if (Configure_State[0] == nullptr)
+        Fill_Configurators();
+    return Configure_State[Configurator_Index(source_kind, t)] != &Animation_Event_Handler_Class::Invalid_Configuration;
+}
+
 // Whether every chain fits the machine's transition table: a script the
 // table cannot hold is refused rather than let the table overflow.
 bool Animation_Event_Handler_Class::Fits(const ANIMATION_SCRIPT &script) const
@@ -171,6 +178,11 @@ bool Animation_Event_Handler_Class::Build(const char *name, const ANIMATION_SCRI
     Parameters = new ANIMATION_PARAMETERS[total + 1]();
     for (const ANIMATION_SCRIPT_SOURCE &s : script.Sources) {
         for (const ANIMATION_SCRIPT_TRANSITION &t : s.Transitions) {
+            // Kept, as the machine always did, but said: the control
+            // would otherwise be dropped without a word whenever it comes.
+            if (!Playable(s.Kind, t))
+                mt7_log(MT7_LOG_ERROR, "animation script %s: state %d has no way to state %d on control %d", name,
+                        s.State, t.Target_State, t.Control);
             Add_Scripted_Transition(s.State, s.Kind, t, Parameters_Count);
             ++Parameters_Count;
         }

@@ -95,6 +95,10 @@ public:
 
     // The records read, end mark excluded.
     int Get_Parameters_Count() const { return Parameters_Count; }
+    // Whether the machine has a chain for a transition of this kind out of a
+    // state of `source_kind`: one it has none for (between two states played
+    // once, with neither flag) is never taken.
+    static bool Playable(int source_kind, const ANIMATION_SCRIPT_TRANSITION &t);
 
     int32_t Animations_Count;
     Animation_Set_Class **Animation_Sets;

@@ -5,10 +5,13 @@
 // sets fitted to the rest pose of its own model and a script playing them.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <string>
 #include <vector>
 
 #include "gameobjs/vehicles/gear_animations.h"
+#include "models/animation_fsm.h"
 #include "models/animation_script.h"
 #include "gameobjs/weapons/melee.h"
 #include "util/anim_set.h"
@@ -186,6 +189,32 @@ TEST(GearAnimationData, EachWalkingChassisHasTheSetsFittedToItsModel)
             Delete_DirectX_Animation(fitted[i]);
         }
         Delete_DirectX_Mesh(model);
+    }
+}
+
+// Every transition our scripts give is one the machine can play: between
+// two states played once it needs a flag (its own rate, or concatenation),
+// and without one the control was dropped whenever it came (a fallen gear
+// could not get up, nor fall or jump while it turned on the spot).
+TEST(GearAnimationData, EveryScriptedTransitionIsOneTheMachinePlays)
+{
+    DIR *folder = opendir(Data_Path("").c_str());
+    ASSERT_NE(folder, nullptr);
+    std::vector<std::string> names;
+    while (const dirent *entry = readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".ecy") == 0)
+            names.push_back(name);
+    }
+    closedir(folder);
+    EXPECT_GE(names.size(), 6u) << "the gears' scripts and the other walkers'";
+    for (const std::string &name : names) {
+        ANIMATION_SCRIPT script;
+        ASSERT_TRUE(Read_Script(name.c_str(), script)) << name;
+        for (const ANIMATION_SCRIPT_SOURCE &s : script.Sources)
+            for (const ANIMATION_SCRIPT_TRANSITION &t : s.Transitions)
+                EXPECT_TRUE(Animation_Event_Handler_Class::Playable(s.Kind, t))
+                    << name << ": state " << s.State << " to " << t.Target_State << " on control " << t.Control;
     }
 }
 

@@ -243,7 +243,9 @@ const std::vector<Kind_Case> &Kind_Cases()
           {SOLDIER_STAND, SOLDIER_DIE_A, SOLDIER_DEATH_A},
           {SOLDIER_RUN, SOLDIER_DIE_B, SOLDIER_DEATH_B},
           {SOLDIER_CRAWL, SOLDIER_DIE_A, SOLDIER_DEATH_A},
-          {SOLDIER_DEATH_A, SOLDIER_DIE_B, SOLDIER_DEATH_B},
+          // A death, once begun, plays out (the machine has no way from
+          // one death to the other).
+          {SOLDIER_DEATH_A, SOLDIER_DIE_B, -1},
           {SOLDIER_DEATH_B, 13, -1}}},
         {"ChickenWalker_Object", "stalker", "stalker.xb", "BDA", 4,
          {{CHICKEN_STAND, 2, CHICKEN_WALK},
@@ -896,6 +898,56 @@ TEST_F(LeggedUnit, ASkatingGearLeansIntoItsTurn)
     };
     EXPECT_GT(skate(1.0f, 10), 0.1f);
     EXPECT_LT(skate(-1.0f, 20), -0.1f);
+}
+
+// A gear knocked down by a critical hit gets up again when its pilot
+// presses "Stand Up": the get-up plays and the gear stands, its fall over.
+// Between the fall and the get-up (two states played once) the script gives
+// the get-up its own rate; with neither of its flags the machine had no way
+// there and the key did nothing.
+TEST_F(LeggedUnit, AGearKnockedDownGetsUpByItsKey)
+{
+    struct Fall_Case {
+        const char *name;
+        int control, fallen, getting_up;
+    } cases[] = {
+        {"on the back", GEAR_CONTROL_FALL_BACK, 25, 26},
+        {"on the front", GEAR_CONTROL_FALL_FRONT, 10, 18},
+    };
+    for (const Fall_Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Load("Bipeded_Object", "warden");
+        if (HasFatalFailure())
+            return;
+        Take_Orders();
+        CGear *gear = dynamic_cast<CGear *>(unit);
+        ASSERT_NE(gear, nullptr);
+        // A critical hit queues the fall, as the damage code does.
+        manager->Queue_Event(c.control, unit, false);
+        for (int frame = 0; frame < 80 && gear->GetFallState() == 0; ++frame)
+            Frame();
+        EXPECT_NE(gear->GetFallState(), 0) << "it fell";
+        // It lies there a while, as long as its pilot leaves it.
+        for (int frame = 0; frame < 40; ++frame)
+            Frame();
+        ASSERT_EQ(manager->Get_Current_State(), c.fallen) << "it lies";
+        Camera_Class camera;
+        CInputBinding key("Stand Up");
+        gamectrlStandUp = &key;
+        key.setValue(1.0f);
+        gear->UpdateControls(camera, *Terrain, FRAME_TIME);
+        key.setValue(0.0f);
+        bool rose = false;
+        for (int frame = 0; frame < 120 && manager->Get_Current_State() != 0; ++frame) {
+            Frame();
+            gear->UpdateControls(camera, *Terrain, FRAME_TIME);
+            rose = rose || manager->Get_Current_State() == c.getting_up;
+        }
+        gamectrlStandUp = nullptr;
+        EXPECT_TRUE(rose) << "the get-up played";
+        EXPECT_EQ(manager->Get_Current_State(), 0) << "it stands";
+        EXPECT_EQ(gear->GetFallState(), 0);
+    }
 }
 
 // A gear with nothing in its back pack still takes the grenade belt's key
