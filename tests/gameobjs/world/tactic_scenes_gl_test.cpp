@@ -452,11 +452,12 @@ TEST_F(TacticScenes, PathPatrolsKeepToTheirPaths)
 // and down towards the hull's deck, the back stick levels it; once its
 // boots hold the deck the forward stick walks it; then, once his gear has
 // slowed to a stand (a jump pressed while it changes its gait is not
-// taken), he jumps.
-constexpr int SPACE_JUMP_FRAME = 265;
+// taken: its walk plays to the end of its stride at its own rate first),
+// he jumps.
+constexpr int SPACE_JUMP_FRAME = 300;
 const char SPACE_KEYS[] = "# Across to the hull and along its deck, and off it.\n"
                           "2 down W\n10 up W\n12 down =\n46 up =\n50 down S\n58 up S\n"
-                          "170 down W\n235 up W\n265 press Space\n";
+                          "170 down W\n235 up W\n300 press Space\n";
 
 // In space: a hull with a walkable graph, two gears and a frame standing
 // on its deck, the player floating off its stern. The gears find their
