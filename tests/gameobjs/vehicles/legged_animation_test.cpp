@@ -6,8 +6,9 @@
 // one of its two death animations and falls; the mount's and the soldier's
 // legs swing thigh, shin and foot on their own; a mount ordered straight
 // to a point turns the right way onto its line and gets there. The gears'
-// script floats a gear in space, and a gear knocked down while it runs
-// stops alike on its back and on its front.
+// script floats a gear in space, a gear's postures on the spot play at
+// their own rate, a gear knocked down while it runs stops alike on its back
+// and on its front, and a fallen gear gets up by its key or its orders.
 #include "gameobjs/world/world.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "aisystem/brain/ailib.h"
@@ -197,6 +199,32 @@ protected:
         unit->AutoSleep(false);
         for (int frame = 0; frame < 20; ++frame)
             Frame();
+    }
+
+    // A warden, under the test's orders, knocked down on its back or front
+    // by `control` (as a critical hit does) and left lying for two seconds;
+    // null, with a failure, when it never fell.
+    CGear *Knock_Down(int control)
+    {
+        Load("Bipeded_Object", "warden");
+        if (HasFatalFailure())
+            return nullptr;
+        Take_Orders();
+        CGear *gear = dynamic_cast<CGear *>(unit);
+        if (!gear) {
+            ADD_FAILURE() << "the warden is no gear";
+            return nullptr;
+        }
+        manager->Queue_Event(control, unit, false);
+        for (int frame = 0; frame < 80 && gear->GetFallState() == 0; ++frame)
+            Frame();
+        for (int frame = 0; frame < 40; ++frame)
+            Frame();
+        if (gear->GetFallState() == 0) {
+            ADD_FAILURE() << "it never fell, or got up unasked";
+            return nullptr;
+        }
+        return gear;
     }
 
     Temp_Dir dir;
@@ -469,6 +497,80 @@ TEST_F(LeggedUnit, EachWalkingKindPlaysItsWalkOnceAFrame)
         Frame();
         ASSERT_EQ(unit->GetVelocityNode()->Get_Child()->Get_Animation(), walk) << "still the same walk";
         EXPECT_NEAR(Frames_Advanced(*walk, before), WALK_FPS * FRAME_TIME, 1e-3);
+    }
+}
+
+// A gear's postures on the spot play at their own rate, the script's 30
+// frames a second at most, however fast the gear goes: a posture without a
+// stride paced by the ground would play in a blink (a speed over a step of
+// nothing), stepping past its callbacks and its end. Each is reached from
+// the standing gear, after the postures it follows from.
+TEST_F(LeggedUnit, AGearsPosturesOnTheSpotPlayAtTheirOwnRate)
+{
+    struct Posture_Case {
+        const char *name;
+        std::vector<std::pair<int, int>> before;   // {control, state} on the way there
+        int control, state;
+        bool still = false;   // a stand entered from a posture played once holds its pose
+    } cases[] = {
+        {"stand", {{GEAR_CONTROL_WALK, 1}}, GEAR_CONTROL_STAND, 0},
+        {"landing", {{GEAR_CONTROL_JUMP, 13}}, GEAR_CONTROL_IDLE, 0, true},
+        {"turn", {}, GEAR_CONTROL_TURN, 11},
+        {"crouch", {}, GEAR_CONTROL_CROUCH, 3},
+        {"kneel", {}, GEAR_CONTROL_KNEEL_STILL, 4},
+        {"change of weapon", {}, GEAR_CONTROL_CHANGE_WEAPON, 21},
+        {"throw", {}, GEAR_CONTROL_THROW_GRENADE, 22},
+        {"pick-up", {}, GEAR_CONTROL_PICK_UP_WEAPON, 23},
+        {"fall on the back", {}, GEAR_CONTROL_FALL_BACK, 25},
+        {"get-up from the back", {{GEAR_CONTROL_FALL_BACK, 25}}, GEAR_CONTROL_STAND_UP, 26},
+        {"fall on the front", {}, GEAR_CONTROL_FALL_FRONT, 10},
+        {"get-up from the front", {{GEAR_CONTROL_FALL_FRONT, 10}}, GEAR_CONTROL_STAND_UP, 18},
+        {"death", {}, GEAR_CONTROL_DIE, 32},
+        {"death on the front", {{GEAR_CONTROL_FALL_FRONT, 10}}, GEAR_CONTROL_DIE, 33},
+        {"hover", {}, GEAR_CONTROL_HOVER, 34},
+        {"jet jump", {}, GEAR_CONTROL_JET_JUMP, 16},
+    };
+    constexpr float OWN_FPS = 30.0f;
+    for (const Posture_Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Load("Bipeded_Object", "warden");
+        if (HasFatalFailure())
+            return;
+        Take_Orders();
+        // Each control held until the machine takes it (a posture played
+        // once takes the next only when it has played), for two seconds.
+        auto reach = [&](int control, int state) {
+            manager->Queue_Event(control, unit, true);
+            for (int frame = 0; frame < 40 && manager->Get_Current_State() != state; ++frame)
+                Frame();
+            return manager->Get_Current_State() == state;
+        };
+        bool there = true;
+        for (const auto &[control, state] : c.before)
+            there = there && reach(control, state);
+        if (!there || !reach(c.control, c.state)) {
+            ADD_FAILURE() << "it never took the posture; state " << manager->Get_Current_State();
+            continue;
+        }
+        // Its rate each frame while it holds the posture (a posture played
+        // once ends in the idle state): the rate it was left at and the
+        // frames it went on by.
+        float fastest = 0.0f, played = 0.0f;
+        Animation_Class *head = unit->GetVelocityNode()->Get_Child()->Get_Animation();
+        for (int frame = 0; frame < 40 && head && manager->Get_Current_State() == c.state; ++frame) {
+            const float before = head->Get_Current_Frame();
+            Frame();
+            Animation_Class *now = unit->GetVelocityNode()->Get_Child()->Get_Animation();
+            if (now == head) {
+                const float advanced = Frames_Advanced(*head, before);
+                played += advanced;
+                fastest = std::max({fastest, std::fabs(head->Get_Frame_Rate()), advanced / float(FRAME_TIME)});
+            }
+            head = now;
+        }
+        if (!c.still)
+            EXPECT_GT(played, 0.0f) << "it plays";
+        EXPECT_LE(fastest, OWN_FPS * 1.001f) << "frames a second";
     }
 }
 
@@ -841,21 +943,14 @@ TEST_F(LeggedUnit, AGearKnockedDownGetsUpByItsKey)
     };
     for (const Fall_Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Load("Bipeded_Object", "warden");
-        if (HasFatalFailure())
-            return;
-        Take_Orders();
-        CGear *gear = dynamic_cast<CGear *>(unit);
-        ASSERT_NE(gear, nullptr);
-        // A critical hit queues the fall, as the damage code does.
-        manager->Queue_Event(c.control, unit, false);
-        for (int frame = 0; frame < 80 && gear->GetFallState() == 0; ++frame)
-            Frame();
-        EXPECT_NE(gear->GetFallState(), 0) << "it fell";
         // It lies there a while, as long as its pilot leaves it.
-        for (int frame = 0; frame < 40; ++frame)
-            Frame();
-        ASSERT_EQ(manager->Get_Current_State(), c.fallen) << "it lies";
+        CGear *gear = Knock_Down(c.control);
+        if (!gear)
+            return;
+        // Played at its own rate, the fall holds its last pose, which the
+        // machine reports as its animation finished.
+        const int lying = manager->Get_Current_State();
+        ASSERT_TRUE(lying == c.fallen || lying == ANIMATION_STATE_FINISHED) << "it lies, in state " << lying;
         Camera_Class camera;
         CInputBinding key("Stand Up");
         gamectrlStandUp = &key;
@@ -872,6 +967,61 @@ TEST_F(LeggedUnit, AGearKnockedDownGetsUpByItsKey)
         EXPECT_TRUE(rose) << "the get-up played";
         EXPECT_EQ(manager->Get_Current_State(), 0) << "it stands";
         EXPECT_EQ(gear->GetFallState(), 0);
+    }
+}
+
+// A gear under the computer's orders gets up once its fall has played and
+// its brain asks it to stand or to move: the script leads the fallen states
+// to their get-ups on those requests, as it does on the player's "Stand Up"
+// key. It then carries the order out: it stands, or goes on to its point.
+TEST_F(LeggedUnit, AComputerGearKnockedDownGetsUpUnderItsOrders)
+{
+    struct Order_Case {
+        const char *name;
+        int type, control;
+    } cases[] = {
+        {"told to stand, on the back", ORDER_STAND, GEAR_CONTROL_FALL_BACK},
+        {"told to stand, on the front", ORDER_STAND, GEAR_CONTROL_FALL_FRONT},
+        {"walking to a point, on the back", ORDER_MOVE_DIRECT, GEAR_CONTROL_FALL_BACK},
+        {"walking to a point, on the front", ORDER_MOVE_DIRECT, GEAR_CONTROL_FALL_FRONT},
+    };
+    for (const Order_Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CGear *gear = Knock_Down(c.control);
+        if (!gear)
+            return;
+        // On foot (movement mode 5, posture 0), as the squads' tactics set it.
+        gear->GetBrain()->posture = 0x50;
+        const Vector_3D_Class start = gear->Get_Transform()->Position();
+        order_param_union point{};
+        point.frame.m[0][0] = start.x;
+        point.frame.m[0][1] = start.y;
+        point.frame.m[0][2] = start.z - 40.0;
+        COrder order(c.type, ORDER_FLAG_POINT, &point, nullptr, nullptr);
+        order.status = ORDER_STATUS_NEW;
+        auto run = [&](int frames, const std::function<bool()> &done) {
+            for (int frame = 0; frame < frames && !done(); ++frame) {
+                if (order.status != ORDER_STATUS_DONE)
+                    gear->ExecuteOrder(&order, *Terrain, FRAME_TIME);
+                Frame();
+            }
+        };
+        // The get-up takes under two seconds.
+        run(60, [&] { return gear->GetFallState() == 0; });
+        EXPECT_EQ(gear->GetFallState(), 0) << "it got up";
+        if (c.type == ORDER_STAND) {
+            // Up, it holds the get-up's last pose until it is next asked
+            // to stand.
+            run(40, [] { return false; });
+            order.status = ORDER_STATUS_NEW;
+            run(20, [&] { return Gear_Posture(manager->Get_Current_State()) == GEAR_ANIM_STATE_STAND; });
+            EXPECT_EQ(Gear_Posture(manager->Get_Current_State()), GEAR_ANIM_STATE_STAND);
+        } else {
+            run(80, [] { return false; });
+            const int posture = Gear_Posture(manager->Get_Current_State());
+            EXPECT_TRUE(posture == GEAR_ANIM_STATE_STAND || posture == GEAR_ANIM_STATE_WALK) << "posture " << posture;
+            EXPECT_GT(start.z - gear->Get_Transform()->Position().z, 1.0) << "it sets off toward its point";
+        }
     }
 }
 

@@ -47,7 +47,7 @@ struct Track {
     std::string striker;                 // its brain's last striker's name, at the last reading
     int bladeAttacks = 0;                // readings at which its blade in hand played an attack
     int struckFalls = 0;                 // readings at which its armour fell as a striker was set afresh
-    bool struckDown = false;             // a striker was named as it was killed (a killing hit leaves the armour)
+    bool struckDown = false;             // killed by a strike (a killing hit leaves the armour)
     int diedAt = -1;                     // the reading at which it was first seen killed
 
     Vector_3D_Class Last() const { return at.empty() ? Vector_3D_Class(0, 0, 0) : at.back(); }
@@ -111,7 +111,10 @@ void Watch_Units()
         constexpr float FRESH = 0.06f;
         if (unit->GetArmor() < t.armour && c->last_striker && c->time_since_struck < FRESH)
             ++t.struckFalls;
-        if ((c->status_bits & BRAIN_STATUS_KILLED) && c->last_striker && t.striker.empty())
+        // Killed by a strike: the first strike, or a later one within the
+        // last frame (a killing hit leaves the armour as it was).
+        if ((c->status_bits & BRAIN_STATUS_KILLED) && t.diedAt < 0 && c->last_striker &&
+            (t.striker.empty() || c->time_since_struck < FRESH))
             t.struckDown = true;
         if ((c->status_bits & BRAIN_STATUS_KILLED) && t.diedAt < 0)
             t.diedAt = static_cast<int>(t.at.size());
@@ -371,7 +374,7 @@ TEST_F(TacticScenes, TheBladeGearClosesAndStrikes)
 // kills him and stands short of his body.
 TEST_F(TacticScenes, TheAxeGearClosesAndStrikes)
 {
-    Fly_Scene("cleave.wld", 80, 22);
+    Fly_Scene("cleave.wld", 100, 22);
     SCOPED_TRACE(Story());
     // Two line gears touch 6.1 to 6.2 m apart, centre to centre; the axe
     // reaches 8. (The 6 m this checked before held only because the axe
@@ -452,11 +455,12 @@ TEST_F(TacticScenes, PathPatrolsKeepToTheirPaths)
 // and down towards the hull's deck, the back stick levels it; once its
 // boots hold the deck the forward stick walks it; then, once his gear has
 // slowed to a stand (a jump pressed while it changes its gait is not
-// taken), he jumps.
-constexpr int SPACE_JUMP_FRAME = 265;
+// taken: its walk plays to the end of its stride at its own rate first),
+// he jumps.
+constexpr int SPACE_JUMP_FRAME = 300;
 const char SPACE_KEYS[] = "# Across to the hull and along its deck, and off it.\n"
                           "2 down W\n10 up W\n12 down =\n46 up =\n50 down S\n58 up S\n"
-                          "170 down W\n235 up W\n265 press Space\n";
+                          "170 down W\n235 up W\n300 press Space\n";
 
 // In space: a hull with a walkable graph, two gears and a frame standing
 // on its deck, the player floating off its stern. The gears find their

@@ -473,9 +473,9 @@ TEST_F(Binary_World, AResumedMissionsWalkersStartInTheirAnimationsFirstState)
     EXPECT_EQ(Walker_Starts(), text);
 }
 
-// A repair that mends a limping gear's legs ends the limp in its animation
-// at once: the gear, standing still, stands again, where before it limped on
-// until its next idle.
+// A repair that mends a limping gear's legs ends the limp in its animation:
+// the gear, standing still, stands again once its limp has reached the end
+// of its stride, where before it limped on until its next idle.
 TEST_F(Binary_World, ARepairedGearStopsLimpingInItsAnimation)
 {
     ASSERT_TRUE(Open("legged.wld"));
@@ -504,7 +504,9 @@ TEST_F(Binary_World, ARepairedGearStopsLimpingInItsAnimation)
     ASSERT_NE(limping, standing);
     gear->RepairEntity();
     EXPECT_FALSE(gear->IsLimping());
-    EXPECT_EQ(frames(20), standing);
+    // The limp plays on at its own rate to the end of its stride before the
+    // stand takes over: three seconds.
+    EXPECT_EQ(frames(60), standing);
 }
 
 TEST_F(Binary_World, AChecksumOverOtherThanTheMainBlockLoadsNothing)
