@@ -201,6 +201,32 @@ protected:
             Frame();
     }
 
+    // A warden, under the test's orders, knocked down on its back or front
+    // by `control` (as a critical hit does) and left lying for two seconds;
+    // null, with a failure, when it never fell.
+    CGear *Knock_Down(int control)
+    {
+        Load("Bipeded_Object", "warden");
+        if (HasFatalFailure())
+            return nullptr;
+        Take_Orders();
+        CGear *gear = dynamic_cast<CGear *>(unit);
+        if (!gear) {
+            ADD_FAILURE() << "the warden is no gear";
+            return nullptr;
+        }
+        manager->Queue_Event(control, unit, false);
+        for (int frame = 0; frame < 80 && gear->GetFallState() == 0; ++frame)
+            Frame();
+        for (int frame = 0; frame < 40; ++frame)
+            Frame();
+        if (gear->GetFallState() == 0) {
+            ADD_FAILURE() << "it never fell, or got up unasked";
+            return nullptr;
+        }
+        return gear;
+    }
+
     Temp_Dir dir;
     char saved[4096];
     bool entered = false;
@@ -917,25 +943,14 @@ TEST_F(LeggedUnit, AGearKnockedDownGetsUpByItsKey)
     };
     for (const Fall_Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Load("Bipeded_Object", "warden");
-        if (HasFatalFailure())
-            return;
-        Take_Orders();
-        CGear *gear = dynamic_cast<CGear *>(unit);
-        ASSERT_NE(gear, nullptr);
-        // A critical hit queues the fall, as the damage code does.
-        manager->Queue_Event(c.control, unit, false);
-        for (int frame = 0; frame < 80 && gear->GetFallState() == 0; ++frame)
-            Frame();
-        EXPECT_NE(gear->GetFallState(), 0) << "it fell";
         // It lies there a while, as long as its pilot leaves it.
-        for (int frame = 0; frame < 40; ++frame)
-            Frame();
+        CGear *gear = Knock_Down(c.control);
+        if (!gear)
+            return;
         // Played at its own rate, the fall holds its last pose, which the
         // machine reports as its animation finished.
         const int lying = manager->Get_Current_State();
         ASSERT_TRUE(lying == c.fallen || lying == ANIMATION_STATE_FINISHED) << "it lies, in state " << lying;
-        ASSERT_NE(gear->GetFallState(), 0);
         Camera_Class camera;
         CInputBinding key("Stand Up");
         gamectrlStandUp = &key;
@@ -1009,21 +1024,11 @@ TEST_F(LeggedUnit, AComputerGearKnockedDownGetsUpUnderItsOrders)
     };
     for (const Order_Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Load("Bipeded_Object", "warden");
-        if (HasFatalFailure())
+        CGear *gear = Knock_Down(c.control);
+        if (!gear)
             return;
-        Take_Orders();
-        CGear *gear = dynamic_cast<CGear *>(unit);
-        ASSERT_NE(gear, nullptr);
         // On foot (movement mode 5, posture 0), as the squads' tactics set it.
         gear->GetBrain()->posture = 0x50;
-        manager->Queue_Event(c.control, unit, false);
-        for (int frame = 0; frame < 80 && gear->GetFallState() == 0; ++frame)
-            Frame();
-        ASSERT_NE(gear->GetFallState(), 0) << "it fell";
-        for (int frame = 0; frame < 40; ++frame)
-            Frame();
-        ASSERT_NE(gear->GetFallState(), 0) << "it lies while nothing asks it up";
         const Vector_3D_Class start = gear->Get_Transform()->Position();
         order_param_union point{};
         point.frame.m[0][0] = start.x;
