@@ -8,7 +8,8 @@
 // to a point turns the right way onto its line and gets there. The gears'
 // script floats a gear in space, a gear's postures on the spot play at
 // their own rate, a gear knocked down while it runs stops alike on its back
-// and on its front, and a fallen gear gets up by its key or its orders.
+// and on its front, a fallen gear gets up by its key or its orders, and a
+// gear the computer sends on foot strides.
 #include "gameobjs/world/world.h"
 
 #include <gtest/gtest.h>
