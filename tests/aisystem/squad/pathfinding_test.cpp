@@ -128,23 +128,13 @@ TEST_F(Planner, EqualTotalsLeaveTheOpenSetBySmallerUnsignedKey)
     c->Release();
 }
 
-// Filings and removals interleaved as a search makes them (new cells often
-// the least of all, a cell filed again after it left, the set emptied and
-// used again): every removal is the least entry by total, then key, as a
-// sorted reference has it, across the storage's growth.
 // A total of -0 is a total of 0: the smaller key leaves first, under the
 // simulation's rounding (toward minus infinity) as under any other.
 TEST(AStarOpenSet, ZerosOfEitherSignTieAndLeaveByKey)
 {
     const int saved = Set_Rounding(0x700);
     AStar_Open_Set open;
-    astar_node_struct plus{}, minus{}, more{};
-    plus.f_cost = 0.0f;
-    plus.key = 1;
-    minus.f_cost = -0.0f;
-    minus.key = 2;
-    more.f_cost = 0.5f;
-    more.key = 0;
+    astar_node_struct plus = Node(0.0f, 1), minus = Node(-0.0f, 2), more = Node(0.5f, 0);
     open.Insert(&more);
     open.Insert(&minus);
     open.Insert(&plus);
@@ -154,6 +144,10 @@ TEST(AStarOpenSet, ZerosOfEitherSignTieAndLeaveByKey)
     Set_Rounding(saved);
 }
 
+// Filings and removals interleaved as a search makes them (new cells often
+// the least of all, a cell filed again after it left, the set emptied and
+// used again): every removal is the least entry by total, then key, as a
+// sorted reference has it, across the storage's growth.
 TEST(AStarOpenSet, EveryRemovalIsTheLeastByTotalThenKey)
 {
     AStar_Open_Set open;
