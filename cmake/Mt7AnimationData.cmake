@@ -16,6 +16,13 @@
 #
 # The numbers of the script's controls and states are those of
 # gameobjs/vehicles/gear_animations.h.
+#
+# A set that walks its unit (a walk, a run, a crawl) carries the model's
+# root more than an eighth of a metre a frame once fitted: the pacing
+# counts a shorter stride as 8 frames a metre whatever it is, and the unit
+# then covered only part of the ground its speed said. The fitting scales
+# the keys by the model's rest pose, so the sets' strides are written at
+# 0.2 m a frame or more.
 
 function(mt7_add_animation_data)
   set(data ${MT7_DATA_DIR})

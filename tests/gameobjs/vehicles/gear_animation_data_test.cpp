@@ -2,11 +2,13 @@
 // numbers the code queues and reads (gear_animations.h): its sets, its
 // initial state, transitions that reach the states the code expects and the
 // melee weapons' strikes played as attacks; each walking chassis has the
-// sets fitted to the rest pose of its own model and a script playing them.
+// sets fitted to the rest pose of its own model and a script playing them;
+// every stride in the data is long enough for its pace to follow the ground.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,22 @@ std::vector<uint8_t> Read_All(const std::string &path)
         bytes.push_back(static_cast<uint8_t>(c));
     fclose(f);
     return bytes;
+}
+
+// The names of the data tree's objects ending in `suffix`.
+std::vector<std::string> Data_Files(const std::string &suffix)
+{
+    std::vector<std::string> names;
+    DIR *folder = opendir(Data_Path("").c_str());
+    if (!folder)
+        return names;
+    while (const dirent *entry = readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            names.push_back(name);
+    }
+    closedir(folder);
+    return names;
 }
 
 // The transition from `state` on `control`; null without one.
@@ -198,15 +216,7 @@ TEST(GearAnimationData, EachWalkingChassisHasTheSetsFittedToItsModel)
 // could not get up, nor fall or jump while it turned on the spot).
 TEST(GearAnimationData, EveryScriptedTransitionIsOneTheMachinePlays)
 {
-    DIR *folder = opendir(Data_Path("").c_str());
-    ASSERT_NE(folder, nullptr);
-    std::vector<std::string> names;
-    while (const dirent *entry = readdir(folder)) {
-        const std::string name = entry->d_name;
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".ecy") == 0)
-            names.push_back(name);
-    }
-    closedir(folder);
+    const std::vector<std::string> names = Data_Files(".ecy");
     EXPECT_GE(names.size(), 6u) << "the gears' scripts and the other walkers'";
     for (const std::string &name : names) {
         ANIMATION_SCRIPT script;
@@ -216,6 +226,38 @@ TEST(GearAnimationData, EveryScriptedTransitionIsOneTheMachinePlays)
                 EXPECT_TRUE(Animation_Event_Handler_Class::Playable(s.Kind, t))
                     << name << ": state " << s.State << " to " << t.Target_State << " on control " << t.Control;
     }
+}
+
+// Every set that carries its unit along the ground strides at least an
+// eighth of a metre a frame, in every kind's sets as fitted to each model:
+// the pacing counts a shorter stride as 8 frames a metre whatever it is,
+// so a unit on it covered only a share of the ground its speed said.
+TEST(GearAnimationData, EveryStrideIsLongEnoughToBePaced)
+{
+    const std::vector<std::string> names = Data_Files(".xb");
+    EXPECT_GE(names.size(), 6u) << "the gears' sets and the other walkers'";
+    int strides = 0;
+    for (const std::string &name : names) {
+        HIERARCHY_ANIMATION_SET *sets[ANIMATION_SET_ARRAY_SIZE] = {};
+        std::string path = Data_Path(name.c_str());
+        const int count = Load_DirectX_Animation_Array(&path[0], sets);
+        ASSERT_GT(count, 0) << name;
+        for (int i = 0; i < count; ++i) {
+            // The first part of a set is the model's root, which its stride moves.
+            const ANIMATION_DATA *root = sets[i] ? sets[i]->animation : nullptr;
+            if (!root)
+                continue;
+            const Vector_3D_Class step = root->Meters_Per_Frame;
+            const double ground = std::hypot(step.x, step.z);
+            if (ground == 0.0)
+                continue;
+            ++strides;
+            EXPECT_GT(ground, 0.125) << name << " set " << i << " (" << (root->Name ? root->Name : "") << ")";
+        }
+        for (int i = 0; i < count; ++i)
+            Delete_DirectX_Animation(sets[i]);
+    }
+    EXPECT_GT(strides, 0);
 }
 
 TEST(GearAnimationData, TheSetsHoldOneSetPerAnimation)

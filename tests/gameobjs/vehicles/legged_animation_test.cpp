@@ -2,13 +2,15 @@
 // soldier and the chicken walker of units.cat, each built from its
 // catalogue definition in a world, take the events their code queues into
 // the states their code reads, keep their shape while they walk and turn,
-// and are carried by the stride of their walk; a soldier hit to death plays
-// one of its two death animations and falls; the mount's and the soldier's
-// legs swing thigh, shin and foot on their own; a mount ordered straight
-// to a point turns the right way onto its line and gets there. The gears'
+// and are carried by the stride of their walk, covering the ground their
+// speed says; a soldier hit to death plays one of its two death animations
+// and falls; the mount's and the soldier's legs swing thigh, shin and foot
+// on their own; a mount ordered straight to a point turns the right way
+// onto its line and gets there. The gears'
 // script floats a gear in space, a gear's postures on the spot play at
-// their own rate, a gear knocked down while it runs stops alike on its back
-// and on its front, and a fallen gear gets up by its key or its orders.
+// their own rate, a running gear let go stands within an eighth of its
+// stride, a gear knocked down while it runs stops alike on its back and on
+// its front, and a fallen gear gets up by its key or its orders.
 #include "gameobjs/world/world.h"
 
 #include <gtest/gtest.h>
@@ -178,11 +180,11 @@ protected:
         world->Game_Loop();
     }
     // Queues `event` and runs frames until the machine is in `state` (at
-    // most a second); true when it got there.
+    // most two seconds: a stride is left at its end); true when it got there.
     bool Reach(int event, int state)
     {
         manager->Queue_Event(event, unit, false);
-        for (int frame = 0; frame < 20 && manager->Get_Current_State() != state; ++frame)
+        for (int frame = 0; frame < 40 && manager->Get_Current_State() != state; ++frame)
             Frame();
         return manager->Get_Current_State() == state;
     }
@@ -199,6 +201,21 @@ protected:
         unit->AutoSleep(false);
         for (int frame = 0; frame < 20; ++frame)
             Frame();
+    }
+
+    // A warden under the test's orders, run for `frames` with the stick
+    // held forward.
+    void Run_Warden(int frames)
+    {
+        Load("Bipeded_Object", "warden");
+        if (HasFatalFailure())
+            return;
+        Take_Orders();
+        for (int frame = 0; frame < frames; ++frame) {
+            manager->Queue_Event(GEAR_CONTROL_RUN, unit, false);
+            unit->Compute_Movement(0.0f, 1.0f);
+            Frame();
+        }
     }
 
     // A warden, under the test's orders, knocked down on its back or front
@@ -588,17 +605,11 @@ TEST_F(LeggedUnit, AGearKnockedDownWhileRunningStopsAlikeOnItsBackAndOnItsFront)
     } falls[] = {{"on the back", GEAR_CONTROL_FALL_BACK}, {"on the front", GEAR_CONTROL_FALL_FRONT}};
     for (Fall_Case &fall : falls) {
         SCOPED_TRACE(fall.name);
-        Load("Bipeded_Object", "warden");
-        if (HasFatalFailure())
-            return;
-        Take_Orders();
         // Running with the stick held forward, then knocked down; the stick
         // stays forward for two seconds.
-        for (int frame = 0; frame < 30; ++frame) {
-            manager->Queue_Event(GEAR_CONTROL_RUN, unit, false);
-            unit->Compute_Movement(0.0f, 1.0f);
-            Frame();
-        }
+        Run_Warden(30);
+        if (HasFatalFailure())
+            return;
         ASSERT_GT(unit->GetGroundSpeed(), 3.0) << "it runs";
         manager->Queue_Event(fall.control, unit, true);
         const Vector_3D_Class start = unit->Get_Transform()->Position();
@@ -647,6 +658,81 @@ TEST_F(LeggedUnit, AWalkingMountStridesOnceForTheGroundItCovers)
     const Vector_3D_Class stride = walk->Meters_per_Frames();
     const double strideFrames = 1.0 / std::hypot(stride.x, stride.z);   // frames a metre of stride takes
     EXPECT_NEAR(frames / metres, strideFrames, 0.15 * strideFrames) << frames << " frames over " << metres << " m";
+}
+
+// Every walking kind covers the ground its speed says it does, walking or
+// running: its stride carries it, and the stride plays at its frames a
+// metre times the speed. A stride shorter than the shortest the pacing
+// counts (an eighth of a metre a frame) played at 8 frames a metre whatever
+// it was, so a gear covered half the speed it showed and a soldier a third.
+TEST_F(LeggedUnit, EachWalkingKindCoversTheGroundItsSpeedSays)
+{
+    struct Gait_Case {
+        const char *kind, *file;
+        int event, state;
+        float throttle;
+    } cases[] = {
+        {"Bipeded_Object", "warden", GEAR_CONTROL_WALK, GEAR_ANIM_STATE_WALK, 0.4f},
+        {"Bipeded_Object", "warden", GEAR_CONTROL_RUN, GEAR_ANIM_STATE_RUN, 1.0f},
+        {"Mount_Object", "pacer", CMount::EVENT_WALK, CMount::STATE_WALK, -1.0f},
+        {"Infantery_Object", "trooper", 14, SOLDIER_WALK, 0.4f},
+        {"Infantery_Object", "trooper", 15, SOLDIER_RUN, 1.0f},
+        {"ChickenWalker_Object", "stalker", 2, CHICKEN_WALK, 0.4f},
+        {"ChickenWalker_Object", "stalker", 3, CHICKEN_RUN, 1.0f},
+    };
+    for (const Gait_Case &c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " in state " + std::to_string(c.state));
+        Load(c.kind, c.file);
+        if (HasFatalFailure())
+            return;
+        Take_Orders();
+        auto go_on = [&] {
+            manager->Queue_Event(c.event, unit, false);
+            unit->Compute_Movement(0.0f, c.throttle);
+            Frame();
+        };
+        for (int frame = 0; frame < 40; ++frame)
+            go_on();   // up to its pace
+        const Vector_3D_Class start = unit->Get_Transform()->Position();
+        double said = 0.0;
+        for (int frame = 0; frame < 60; ++frame) {
+            go_on();
+            ASSERT_EQ(manager->Get_Current_State(), c.state);
+            said += unit->GetGroundSpeed() * FRAME_TIME;
+        }
+        const Vector_3D_Class moved = unit->Get_Transform()->Position() - start;
+        const double covered = std::hypot(moved.x, moved.z);
+        ASSERT_GT(said, 1.0) << "it moved on";
+        EXPECT_NEAR(covered / said, 1.0, 0.1) << covered << " m covered at a speed that said " << said << " m";
+    }
+}
+
+// A running gear let go stops within an eighth of its stride: leaving a
+// stride for the stand waits for an exit in the stride, and meanwhile the
+// stride plays on and carries the gear. With only the stride's end to wait
+// for, it ran on up to a whole stride, some 5 m, over more than a second.
+TEST_F(LeggedUnit, ARunningGearLetGoStandsWithinAnEighthOfItsStride)
+{
+    Run_Warden(40);
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(manager->Get_Current_State(), GEAR_ANIM_STATE_RUN);
+    Animation_Class *run = unit->GetVelocityNode()->Get_Child()->Get_Animation();
+    ASSERT_NE(run, nullptr);
+    const Vector_3D_Class step = run->Meters_per_Frames();
+    const double stride = std::hypot(step.x, step.z) * (run->Get_Key_Frames_Data()->Frame_Count - 1);   // a loop
+    // Let go as the controls do when the gear no longer moves: the idle asked once.
+    const Vector_3D_Class start = unit->Get_Transform()->Position();
+    manager->Queue_Event(GEAR_CONTROL_IDLE, unit, true);
+    int frames = 0;
+    for (; frames < 40 && manager->Get_Current_State() != GEAR_ANIM_STATE_STAND; ++frames) {
+        unit->Compute_Movement(0.0f, 0.0f);
+        Frame();
+    }
+    const Vector_3D_Class moved = unit->Get_Transform()->Position() - start;
+    EXPECT_EQ(manager->Get_Current_State(), GEAR_ANIM_STATE_STAND);
+    EXPECT_LE(frames, 5) << "frames to the stand";
+    EXPECT_LT(std::hypot(moved.x, moved.z), 0.25 * stride) << "run on";
 }
 
 // A soldier hit to 0 hit points plays death animation A (odd draw) or B
