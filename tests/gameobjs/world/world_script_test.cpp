@@ -340,8 +340,11 @@ TEST_F(World_Script, ACutSceneThatFollowsAUnitGoesToTheViewThatLooksAtAUnit)
     EXPECT_NE(dynamic_cast<Follow_Path_Target_Path_Class *>(world->GetPathView(5 - VIEW_PATH_FIRST)), nullptr)
         << "mode 5 looks along a second path";
     // Frame after frame the shot goes on, the camera on "Cam" looking at
-    // Alpha.
-    Timer.Set_Time_Mode(0.1);
+    // Alpha. "Cam"'s curve runs straight along x from its anchor plus its
+    // first curve point, and the script asked for 2 m/s along it.
+    const Vector_3D_Class start(0, 10, -20), along(1, 0, 0);
+    const double speed = 2.0, step = 0.1;
+    Timer.Set_Time_Mode(step);
     Timer.Reset();
     // The view holds a reference on the camera it drives.
     Camera_Class *camera = new Camera_Class;
@@ -350,10 +353,19 @@ TEST_F(World_Script, ACutSceneThatFollowsAUnitGoesToTheViewThatLooksAtAUnit)
         shot->Update_Camera(*camera, *alpha, *alpha, terrain);
         SCOPED_TRACE(testing::Message() << "frame " << frame);
         EXPECT_FALSE(Follow_Path_Class::Path_Completed()) << "the shot goes on";
-        const Matrix_3D_Class &view = camera->Get_Transform();
-        Vector_3D_Class away = view.Position() - alpha->Get_Transform()->Position();
+        // The camera keeps the view matrix, world to camera: its position is
+        // the world's origin seen from the camera, which hardly moves while
+        // the camera turns to keep Alpha, near that origin, in view. The
+        // eye and the camera's own frame are what fly along the path.
+        const Vector_3D_Class eye = camera->Get_Eyepoint();
+        const Vector_3D_Class expected = start + (speed * step * (frame + 1)) * along;
+        EXPECT_LT((eye - expected).Mag(), 0.01) << "on the path at its speed: eye at " << eye.x << ", " << eye.y
+                                                << ", " << eye.z;
+        const Matrix_3D_Class placed = camera->Get_Transform().Inverse();
+        Vector_3D_Class away = eye - alpha->Get_Transform()->Position();
         away.Normalize();
-        EXPECT_GT(view.Row(2).Dot_Product(away), 0.85) << "looking at Alpha (its middle, above its foot)";
+        // The camera looks back along its z axis.
+        EXPECT_GT(placed.Row(2).Dot_Product(away), 0.99) << "looking at Alpha (its middle, above its foot)";
     }
     camera->Release();
     Timer.Set_Time_Mode();
