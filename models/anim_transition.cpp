@@ -367,7 +367,17 @@ bool H::Action_End_Transition_Interpolate_Frame_Rate(Entity_Class *entity, int, 
     m->Select_Animation_And_Blend(Tree(entity), c->Animation, p.Loop, 0, false, false);
     m->Animation_State = p.Target_State;
     m->State_Animation = c->Animation;
-    Anim_GetLinks().Set_Animation_fps(entity, Output(m->Frame_Rate_Filter));
+    // A looping target plays on at its own rate. Nothing drives the filter
+    // once the transition is over, so the rate it had reached stayed for
+    // good: a crouch left from a still stand at its first exit phase looped
+    // at the three frames a second the filter had come to from 0. A target
+    // played once goes on through the filter's ticks to its end.
+    float fps = Output(m->Frame_Rate_Filter);
+    if (p.Loop) {
+        fps = p.Rate;
+        Preset(m->Frame_Rate_Filter, fps);
+    }
+    Anim_GetLinks().Set_Animation_fps(entity, fps);
     Anim_GetLinks().Set_Animation_Frame(entity, c->Entry_Phase, false);
     return true;
 }

@@ -78,6 +78,16 @@ Start:
     qarg int:0
     egosub 17
     stackop -8
+    ; Nor are the line's two houses the squad's to shoot at: a squadmate
+    ; firing across the line at one struck the breach's defender between.
+    qarg string:"Bunker1"
+    qarg int:0
+    egosub 17
+    stackop -8
+    qarg string:"Bunker2"
+    qarg int:0
+    egosub 17
+    stackop -8
     qarg string:"c4bastn: objectives set\n"
     egosub 7
     stackop -4

@@ -521,7 +521,9 @@ TEST_F(LeggedUnit, EachWalkingKindPlaysItsWalkOnceAFrame)
 // frames a second at most, however fast the gear goes: a posture without a
 // stride paced by the ground would play in a blink (a speed over a step of
 // nothing), stepping past its callbacks and its end. Each is reached from
-// the standing gear, after the postures it follows from.
+// the standing gear, after the postures it follows from. The postures that
+// loop (the crouch, the kneel, the hover) loop at that rate, however still
+// the stand they were left from: the mission's first stand is at rest.
 TEST_F(LeggedUnit, AGearsPosturesOnTheSpotPlayAtTheirOwnRate)
 {
     struct Posture_Case {
@@ -529,12 +531,13 @@ TEST_F(LeggedUnit, AGearsPosturesOnTheSpotPlayAtTheirOwnRate)
         std::vector<std::pair<int, int>> before;   // {control, state} on the way there
         int control, state;
         bool still = false;   // a stand entered from a posture played once holds its pose
+        bool loops = false;   // a looping posture, which plays on at its own rate
     } cases[] = {
         {"stand", {{GEAR_CONTROL_WALK, 1}}, GEAR_CONTROL_STAND, 0},
         {"landing", {{GEAR_CONTROL_JUMP, 13}}, GEAR_CONTROL_IDLE, 0, true},
         {"turn", {}, GEAR_CONTROL_TURN, 11},
-        {"crouch", {}, GEAR_CONTROL_CROUCH, 3},
-        {"kneel", {}, GEAR_CONTROL_KNEEL_STILL, 4},
+        {"crouch", {}, GEAR_CONTROL_CROUCH, 3, false, true},
+        {"kneel", {}, GEAR_CONTROL_KNEEL_STILL, 4, false, true},
         {"change of weapon", {}, GEAR_CONTROL_CHANGE_WEAPON, 21},
         {"throw", {}, GEAR_CONTROL_THROW_GRENADE, 22},
         {"pick-up", {}, GEAR_CONTROL_PICK_UP_WEAPON, 23},
@@ -544,7 +547,7 @@ TEST_F(LeggedUnit, AGearsPosturesOnTheSpotPlayAtTheirOwnRate)
         {"get-up from the front", {{GEAR_CONTROL_FALL_FRONT, 10}}, GEAR_CONTROL_STAND_UP, 18},
         {"death", {}, GEAR_CONTROL_DIE, 32},
         {"death on the front", {{GEAR_CONTROL_FALL_FRONT, 10}}, GEAR_CONTROL_DIE, 33},
-        {"hover", {}, GEAR_CONTROL_HOVER, 34},
+        {"hover", {}, GEAR_CONTROL_HOVER, 34, false, true},
         {"jet jump", {}, GEAR_CONTROL_JET_JUMP, 16},
     };
     constexpr float OWN_FPS = 30.0f;
@@ -572,7 +575,7 @@ TEST_F(LeggedUnit, AGearsPosturesOnTheSpotPlayAtTheirOwnRate)
         // Its rate each frame while it holds the posture (a posture played
         // once ends in the idle state): the rate it was left at and the
         // frames it went on by.
-        float fastest = 0.0f, played = 0.0f;
+        float fastest = 0.0f, played = 0.0f, latest = 0.0f;
         Animation_Class *head = unit->GetVelocityNode()->Get_Child()->Get_Animation();
         for (int frame = 0; frame < 40 && head && manager->Get_Current_State() == c.state; ++frame) {
             const float before = head->Get_Current_Frame();
@@ -581,6 +584,7 @@ TEST_F(LeggedUnit, AGearsPosturesOnTheSpotPlayAtTheirOwnRate)
             if (now == head) {
                 const float advanced = Frames_Advanced(*head, before);
                 played += advanced;
+                latest = advanced / float(FRAME_TIME);
                 fastest = std::max({fastest, std::fabs(head->Get_Frame_Rate()), advanced / float(FRAME_TIME)});
             }
             head = now;
@@ -588,6 +592,8 @@ TEST_F(LeggedUnit, AGearsPosturesOnTheSpotPlayAtTheirOwnRate)
         if (!c.still)
             EXPECT_GT(played, 0.0f) << "it plays";
         EXPECT_LE(fastest, OWN_FPS * 1.001f) << "frames a second";
+        if (c.loops)
+            EXPECT_GT(latest, OWN_FPS * 0.9f) << "frames a second it loops at";
     }
 }
 
