@@ -78,6 +78,12 @@ Start:
     qarg int:0
     egosub 17
     stackop -8
+    ; Nor is the convoy's depot the squad's to shoot at: a squadmate
+    ; firing at it struck the escort's leader before it.
+    qarg string:"Depot"
+    qarg int:0
+    egosub 17
+    stackop -8
     qarg string:"c2convoy: objectives set\n"
     egosub 7
     stackop -4

@@ -79,6 +79,12 @@ Start:
     qarg int:0
     egosub 17
     stackop -8
+    ; Nor is the station's transmitter the squad's to shoot at: a
+    ; squadmate firing at it struck the commander before it.
+    qarg string:"Transmitter"
+    qarg int:0
+    egosub 17
+    stackop -8
     qarg string:"c3relay: objectives set\n"
     egosub 7
     stackop -4
