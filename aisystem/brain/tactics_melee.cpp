@@ -2,7 +2,7 @@
 // frame by frame through its own drive inputs rather than (or besides)
 // queuing orders. A melee gear turns towards its target no faster than its
 // AI steering allows, walks on while the straight line ahead is clear and
-// strikes once the two bounding spheres touch; an aircraft turns at full
+// stands and strikes once the two bounding spheres touch; an aircraft turns at full
 // rate to the side of its target and fires while it lies ahead.
 #include <cmath>
 
@@ -118,6 +118,13 @@ public:
         ahead.Normalize();
         Vector_3D_Class probe = here + unit->GetGroundSpeed() * ahead;
         if (!PathFinder || !PathFinder->IsClear(unit, here, probe, 0, static_cast<float>(CLEAR_SLOPE)))
+            drive = 0;
+        // Within reach, and within its weapon's range (which the catalogue
+        // sets about where two bodies touch), the gear stands and strikes.
+        // Driven on, a striding gear pushed its target before it: a target
+        // on the move parries and a running striker strikes worst, so its
+        // blows went wide.
+        if (d <= reach && In_Range())
             drive = 0;
         if (std::fabs(drive) < STILL) {
             s->value2 += static_cast<float>(dt);
