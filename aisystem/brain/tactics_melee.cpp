@@ -53,6 +53,7 @@ public:
         s->value2 = 0;
         s->step = 0;
         s->value3 = unit ? unit->Get_bSphere().radius : 0.0f;
+        s->flag1 = false;
     }
     bool Update(TACTICAL_STATE *s, double dt) override
     {
@@ -60,6 +61,12 @@ public:
             return false;
         if (context->escape_time > 0)
             return true;   // the side brain steers the unit out of a collision
+        // Whether the last target fell to this unit (its kill is told for a
+        // frame only); a new target clears it.
+        if (Target())
+            s->flag1 = false;
+        else if (context->enemy_killed || context->enemy_killed_previous)
+            s->flag1 = true;
         switch (s->step) {
         case 0:
             ChangeWeapon(s);
@@ -70,8 +77,12 @@ public:
                 s->step = 2;
             break;
         case 2: {
+            // The walk back looks for a target lost from sight. One this
+            // unit has killed is not looked for: what lies at its last known
+            // place is its wreck, which stops no one, and the gear walked
+            // into it.
             Vector_3D_Class here = Position(), known = Last_Known();
-            if (AILIB_quick_distance(here, known) > WALK_BACK)
+            if (!s->flag1 && AILIB_quick_distance(here, known) > WALK_BACK)
                 Order_Point(s, ORDER_MOVETO, ORDER_FLAG_POINT, MOVE_TIME, known);
             else
                 Order(s, ORDER_NOP, 0, MOVE_TIME);
