@@ -24,6 +24,7 @@ constexpr float DUEL_TIME = 15.0f;
 constexpr double DUEL_TURN_BEARING = 0.706, DUEL_STRIKE_BEARING = 0.707;
 constexpr float DUEL_CREEP = 0.6f;
 constexpr double STILL = 1e-5;
+constexpr double MELEE_CLOSING = 0.3;        // drive within reach: under a walk's share of the top speed
 constexpr double AIR_ALTITUDE = 32.0;
 constexpr float AIR_COMBAT_TIME = 25.0f;
 constexpr double AIR_AHEAD = 1.5707963705062866;   // a quarter turn in single precision
@@ -134,9 +135,14 @@ public:
         // sets about where two bodies touch), the gear stands and strikes.
         // Driven on, a striding gear pushed its target before it: a target
         // on the move parries and a running striker strikes worst, so its
-        // blows went wide.
+        // blows went wide. Within reach but short of its weapon's range it
+        // closes at a walk: a gear that breaks into a run finishes the
+        // stride it runs in, and one whose target fell to a swing meanwhile
+        // ran on some 3.5 m into the wreck.
         if (d <= reach && In_Range())
             drive = 0;
+        else if (d <= reach)
+            drive = std::max(-MELEE_CLOSING, std::min(drive, MELEE_CLOSING));
         if (std::fabs(drive) < STILL) {
             s->value2 += static_cast<float>(dt);
             if (s->value2 > STATIC_AFTER)
