@@ -2,7 +2,7 @@
 // frame by frame through its own drive inputs rather than (or besides)
 // queuing orders. A melee gear turns towards its target no faster than its
 // AI steering allows, walks on while the straight line ahead is clear and
-// strikes once the two bounding spheres touch; an aircraft turns at full
+// stands and strikes once the two bounding spheres touch; an aircraft turns at full
 // rate to the side of its target and fires while it lies ahead.
 #include <cmath>
 
@@ -24,6 +24,7 @@ constexpr float DUEL_TIME = 15.0f;
 constexpr double DUEL_TURN_BEARING = 0.706, DUEL_STRIKE_BEARING = 0.707;
 constexpr float DUEL_CREEP = 0.6f;
 constexpr double STILL = 1e-5;
+constexpr double MELEE_CLOSING = 0.3;        // drive within reach: under a walk's share of the top speed
 constexpr double AIR_ALTITUDE = 32.0;
 constexpr float AIR_COMBAT_TIME = 25.0f;
 constexpr double AIR_AHEAD = 1.5707963705062866;   // a quarter turn in single precision
@@ -53,6 +54,7 @@ public:
         s->value2 = 0;
         s->step = 0;
         s->value3 = unit ? unit->Get_bSphere().radius : 0.0f;
+        s->flag1 = false;
     }
     bool Update(TACTICAL_STATE *s, double dt) override
     {
@@ -60,6 +62,12 @@ public:
             return false;
         if (context->escape_time > 0)
             return true;   // the side brain steers the unit out of a collision
+        // Whether the last target fell to this unit (its kill is told for a
+        // frame only); a new target clears it.
+        if (Target())
+            s->flag1 = false;
+        else if (context->enemy_killed || context->enemy_killed_previous)
+            s->flag1 = true;
         switch (s->step) {
         case 0:
             ChangeWeapon(s);
@@ -70,8 +78,12 @@ public:
                 s->step = 2;
             break;
         case 2: {
+            // The walk back looks for a target lost from sight. One this
+            // unit has killed is not looked for: what lies at its last known
+            // place is its wreck, which stops no one, and the gear walked
+            // into it.
             Vector_3D_Class here = Position(), known = Last_Known();
-            if (AILIB_quick_distance(here, known) > WALK_BACK)
+            if (!s->flag1 && AILIB_quick_distance(here, known) > WALK_BACK)
                 Order_Point(s, ORDER_MOVETO, ORDER_FLAG_POINT, MOVE_TIME, known);
             else
                 Order(s, ORDER_NOP, 0, MOVE_TIME);
@@ -119,6 +131,18 @@ public:
         Vector_3D_Class probe = here + unit->GetGroundSpeed() * ahead;
         if (!PathFinder || !PathFinder->IsClear(unit, here, probe, 0, static_cast<float>(CLEAR_SLOPE)))
             drive = 0;
+        // Within reach, and within its weapon's range (which the catalogue
+        // sets about where two bodies touch), the gear stands and strikes.
+        // Driven on, a striding gear pushed its target before it: a target
+        // on the move parries and a running striker strikes worst, so its
+        // blows went wide. Within reach but short of its weapon's range it
+        // closes at a walk: a gear that breaks into a run finishes the
+        // stride it runs in, and one whose target fell to a swing meanwhile
+        // ran on some 3.5 m into the wreck.
+        if (d <= reach && In_Range())
+            drive = 0;
+        else if (d <= reach)
+            drive = std::max(-MELEE_CLOSING, std::min(drive, MELEE_CLOSING));
         if (std::fabs(drive) < STILL) {
             s->value2 += static_cast<float>(dt);
             if (s->value2 > STATIC_AFTER)

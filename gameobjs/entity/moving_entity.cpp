@@ -29,6 +29,9 @@ constexpr int MOVING_ENTITY_MAX_COLLISION_POINTS = 19;
 constexpr double CONTACT_STIFFNESS = 30.0;
 constexpr double CONTACT_DAMPING = 30.0;
 constexpr double WALKABLE_NORMAL_Y = 0.2;
+// How long a contact holds a stride back (Step_Clear_Of_Contacts): five
+// steps of a 20-a-second frame.
+constexpr double STRIDE_CONTACT_HOLD = 0.25;
 // With no walkable floor the ground point lies this far below the body.
 constexpr double NO_FLOOR_DEPTH = -100.0;
 
@@ -453,6 +456,45 @@ void Moving_Entity_Class::CalculateCollisionForces(Vector_3D_Class &force, Vecto
         Physics_Core.velocity = Physics_Core.transform.Rotate_Vector(local);
     collisionCount = 0;
     force = Clamp_Length(force, 200.0 * mass);
+}
+
+Vector_3D_Class Moving_Entity_Class::Step_Clear_Of_Contacts(const Vector_3D_Class &step, double h)
+{
+    // A stride is added to the position after the dynamics, whatever the
+    // contacts did to the velocity: kept whole, a unit striding into
+    // another body or a wall walks on through it (a blade gear closing on a
+    // gear strode into it and pushed it before itself). Each push-out
+    // parts the two, and the contact is found again only some steps later,
+    // when the stride has carried the unit back in: so the contacts are
+    // kept for a while, the newest in place of the oldest.
+    Stride_Contact *end = std::remove_if(strideContacts, strideContacts + strideContactCount,
+                                         [h](Stride_Contact &c) { return (c.age += h) > STRIDE_CONTACT_HOLD; });
+    strideContactCount = static_cast<int>(end - strideContacts);
+    const int n = std::min(collisionCount, MOVING_ENTITY_MAX_COLLISION_POINTS);
+    for (int i = 0; i < n; ++i) {
+        const Entity_Contact &c = collision_point[i];
+        const double normalLength = c.normal.Mag();
+        if (!c.valid || normalLength <= 1e-5 || normalLength >= 1.2)
+            continue;
+        Stride_Contact *slot = strideContacts + strideContactCount;
+        if (strideContactCount < STRIDE_CONTACTS)
+            ++strideContactCount;
+        else
+            slot = std::max_element(strideContacts, strideContacts + STRIDE_CONTACTS,
+                                    [](const Stride_Contact &a, const Stride_Contact &b) { return a.age < b.age; });
+        *slot = {Physics_Core.transform.Rotate_Vector(c.point), Physics_Core.transform.Rotate_Vector(c.normal), 0.0};
+    }
+    Vector_3D_Class clear = step;
+    for (int i = 0; i < strideContactCount; ++i) {
+        const Stride_Contact &c = strideContacts[i];
+        // Striding towards the contact: the part driving into it goes.
+        if (clear.Dot_Product(c.toward) <= 0.0)
+            continue;
+        const double into = clear.Dot_Product(c.normal);
+        if (into < 0.0)
+            clear = clear - into * c.normal;
+    }
+    return clear;
 }
 
 namespace {

@@ -73,6 +73,12 @@ public:
     virtual void CalculateStabilizingForces(Vector_3D_Class &torque, Vector_3D_Class up);
     virtual void CalculateAngularDampingForces(Vector_3D_Class &torque);
     virtual void CalculateCollisionForces(Vector_3D_Class &force, Vector_3D_Class &torque, double dt);
+    // A step the body's own gait makes over h (a stride carried by its
+    // walk, world frame), less the part that drives into the contacts found
+    // over the last quarter second, as the collision forces take that part
+    // out of the velocity. Called once a step, before the collision forces,
+    // which use the contacts up.
+    Vector_3D_Class Step_Clear_Of_Contacts(const Vector_3D_Class &step, double h);
     virtual void CalculateImpactForces(Vector_3D_Class &force, Vector_3D_Class &torque);
     virtual void SetCollisionTestPoints();
 
@@ -142,6 +148,17 @@ protected:
     bool movementParticlesInWater;
     TSurfaceInfo *movementSurface;
     float networkAnimationFps = 0.0f;   // the rate a remote copy was last given
+    // The recent contacts, world frame, that a stride is kept clear of
+    // (Step_Clear_Of_Contacts): the push-out parts two bodies, so while one
+    // strides into the other their contact is found only every few steps.
+    struct Stride_Contact {
+        Vector_3D_Class toward;   // from the body's centre to the contact
+        Vector_3D_Class normal;
+        double age;               // seconds since it was found
+    };
+    static constexpr int STRIDE_CONTACTS = 4;
+    Stride_Contact strideContacts[STRIDE_CONTACTS] = {};
+    int strideContactCount = 0;
 
     // The end of a vehicle's own physics step: the body takes the unit's
     // pose, the pull back onto a followed path, one step of force F and

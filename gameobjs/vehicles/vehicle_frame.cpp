@@ -111,7 +111,7 @@ bool CFrame::EnterMovementMode()
         break;
     case 5: {
         const bool running = animationManager && Frame_Running_State(animationManager->Get_Current_State());
-        event = running && GetGroundSpeed() > 0.8 * maxSpeed ? GEAR_CONTROL_SLOW_DOWN : GEAR_CONTROL_STOP_MOVING;
+        event = running && GetGroundSpeed() > 0.8 * maxSpeed ? GEAR_CONTROL_ON_FOOT_FAST : GEAR_CONTROL_ON_FOOT;
         SetMaxSpeed(movement1);
         Request_Posture(0);
         break;

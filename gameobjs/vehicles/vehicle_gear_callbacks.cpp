@@ -384,7 +384,7 @@ bool CGear::EnterMovementMode()
         WheelMode(false);
         const int p = animationManager ? Gear_Posture(animationManager->Get_Current_State()) : -1;
         const bool running = p == GEAR_ANIM_STATE_WALK || p == GEAR_ANIM_STATE_RUN;
-        Queue_Gear_Event(running && GetGroundSpeed() > walkSpeed ? GEAR_CONTROL_SLOW_DOWN : GEAR_CONTROL_STOP_MOVING,
+        Queue_Gear_Event(running && GetGroundSpeed() > walkSpeed ? GEAR_CONTROL_ON_FOOT_FAST : GEAR_CONTROL_ON_FOOT,
                          false);
         SetMaxSpeed(movement1);
         Request_Posture(0);
@@ -394,7 +394,7 @@ bool CGear::EnterMovementMode()
         if (movement1 < 2) {
             WheelMode(false);
             SetMaxSpeed(movement1);
-            Queue_Gear_Event(GEAR_CONTROL_STOP_MOVING, false);
+            Queue_Gear_Event(GEAR_CONTROL_ON_FOOT, false);
         } else {
             SetMaxSpeed(movement2);
             WheelMode(true);

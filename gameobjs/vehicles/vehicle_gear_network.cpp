@@ -58,7 +58,7 @@ void CGear::Process_Animation_Flags(uint8_t F, long now)
         maxSpeed = static_cast<float>(movement2 * MOVEMENT_TO_SPEED);
         wheelChangeTime = now;
     } else if (!(F & GEAR_FLAG_WHEELS) && (A & GEAR_FLAG_WHEELS) && wheelTimeOk) {
-        NetworkSetEvent(GEAR_CONTROL_STOP_MOVING, false);
+        NetworkSetEvent(GEAR_CONTROL_ON_FOOT, false);
         WheelMode(false);
         maxSpeed = static_cast<float>(movement1 * MOVEMENT_TO_SPEED);
         wheelChangeTime = now;

@@ -131,7 +131,7 @@ void CMount::MainPhysicsLoop(double dt)
 {
     const double h = std::min(dt, 1.0 / MIN_PHYSICS_UPDATE_RATE);
     Physics_Core.lockPitch = Physics_Core.lockRoll = false;
-    const Vector_3D_Class A = ComputeAnimationTranslationDelta(h);
+    Vector_3D_Class A = ComputeAnimationTranslationDelta(h);
     Vector_3D_Class F = MOUNT_ZERO, T = MOUNT_ZERO, f, t;
     CalculateControlForces(f, t, stickTurn, stickThrottle);
     F += f;
@@ -152,6 +152,7 @@ void CMount::MainPhysicsLoop(double dt)
     T += t;
     CalculateAerodynamicForces(f, t, h);
     F += f;
+    A = Step_Clear_Of_Contacts(A, h);
     CalculateCollisionForces(f, t, h);
     F += Transform.Rotate_Vector(f);
     Advance_Body(F, T, h, std::fabs(stickTurn) < MOUNT_INPUT_ZERO && std::fabs(stickThrottle) < MOUNT_INPUT_ZERO);

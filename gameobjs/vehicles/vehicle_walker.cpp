@@ -492,10 +492,10 @@ void Biped_Gear_Class::UpdateAnimationFlags(int event)
     case ANIMATION_EVENT_PRONE:
         f = static_cast<uint8_t>((f | bit(6)) & ~(bit(0) | bit(1) | bit(2) | bit(5)));
         break;
-    case ANIMATION_EVENT_STOP_MOVING:
+    case ANIMATION_EVENT_OFF_WHEELS:
         f &= static_cast<uint8_t>(~bit(0));
         break;
-    case ANIMATION_EVENT_MOVING:
+    case ANIMATION_EVENT_ON_WHEELS:
         f |= bit(0);
         break;
     default:

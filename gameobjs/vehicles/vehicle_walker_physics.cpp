@@ -113,6 +113,7 @@ void Biped_Gear_Class::MainPhysicsLoop(double dt)
     CalculateImpactForces(f, t);
     F += f;
     T += t;
+    D = Step_Clear_Of_Contacts(D, h);
     CalculateCollisionForces(f, t, h);
     F += Transform.Rotate_Vector(f);
 

@@ -126,7 +126,7 @@ void Biped_Gear_Class::SpacePhysicsLoop(double dt)
     const double h = std::min(dt, 1.0 / MIN_PHYSICS_UPDATE_RATE);
     Vector_3D_Class F = SPACE_ZERO, T = SPACE_ZERO, f, t;
     Physics_Core.lockPitch = Physics_Core.lockRoll = false;
-    const Vector_3D_Class D = ComputeAnimationTranslationDelta(h);
+    Vector_3D_Class D = ComputeAnimationTranslationDelta(h);
 
     CalculateSpaceControlForces(f, t, stickTurn, stickThrottle, h);
     F += f;
@@ -158,6 +158,7 @@ void Biped_Gear_Class::SpacePhysicsLoop(double dt)
     T += t;
     CalculateAngularDampingForces(t);
     T += t;
+    D = Step_Clear_Of_Contacts(D, h);
     CalculateCollisionForces(f, t, h);
     F += Transform.Rotate_Vector(f);
 

@@ -10,7 +10,8 @@
 // script floats a gear in space, a gear's postures on the spot play at
 // their own rate, a running gear let go stands within an eighth of its
 // stride, a gear knocked down while it runs stops alike on its back and on
-// its front, and a fallen gear gets up by its key or its orders.
+// its front, a fallen gear gets up by its key or its orders, and a gear the
+// computer sends on foot strides.
 #include "gameobjs/world/world.h"
 
 #include <gtest/gtest.h>
@@ -1062,6 +1063,43 @@ TEST_F(LeggedUnit, AGearKnockedDownGetsUpByItsKey)
     }
 }
 
+// A gear under the computer's orders strides as it goes: sent on foot to a
+// point, it walks (or runs) there with its gait, where it once glided in
+// its standing pose, the brain's request to move read as a stop.
+TEST_F(LeggedUnit, AComputerGearWalksToItsPointWithItsStride)
+{
+    Load("Bipeded_Object", "warden");
+    Take_Orders();
+    CGear *gear = dynamic_cast<CGear *>(unit);
+    ASSERT_NE(gear, nullptr);
+    // On foot (movement mode 5, posture 0), as the squads' tactics set it.
+    gear->GetBrain()->posture = 0x50;
+    const Vector_3D_Class start = gear->Get_Transform()->Position();
+    order_param_union point{};
+    point.frame.m[0][0] = start.x;
+    point.frame.m[0][1] = start.y;
+    point.frame.m[0][2] = start.z - 20.0;
+    COrder order(ORDER_MOVE_DIRECT, ORDER_FLAG_POINT, &point, nullptr, nullptr);
+    order.status = ORDER_STATUS_NEW;
+    int moving = 0, striding = 0, frame = 0;
+    for (; frame < 300 && order.status != ORDER_STATUS_DONE; ++frame) {
+        const Vector_3D_Class before = gear->Get_Transform()->Position();
+        gear->ExecuteOrder(&order, *Terrain, FRAME_TIME);
+        Frame();
+        const Vector_3D_Class after = gear->Get_Transform()->Position();
+        // Past its first second, every frame it covers ground it should
+        // stride.
+        if (frame >= 20 && std::hypot(after.x - before.x, after.z - before.z) > 0.05) {
+            ++moving;
+            const int posture = Gear_Posture(manager->Get_Current_State());
+            striding += posture == GEAR_ANIM_STATE_WALK || posture == GEAR_ANIM_STATE_RUN;
+        }
+    }
+    EXPECT_EQ(order.status, ORDER_STATUS_DONE) << "it got there";
+    ASSERT_GT(moving, 20);
+    EXPECT_GE(striding, moving * 9 / 10) << striding << " of " << moving << " frames on the move strode";
+}
+
 // A gear under the computer's orders gets up once its fall has played and
 // its brain asks it to stand or to move: the script leads the fallen states
 // to their get-ups on those requests, as it does on the player's "Stand Up"
@@ -1111,7 +1149,7 @@ TEST_F(LeggedUnit, AComputerGearKnockedDownGetsUpUnderItsOrders)
         } else {
             run(80, [] { return false; });
             const int posture = Gear_Posture(manager->Get_Current_State());
-            EXPECT_TRUE(posture == GEAR_ANIM_STATE_STAND || posture == GEAR_ANIM_STATE_WALK) << "posture " << posture;
+            EXPECT_TRUE(posture == GEAR_ANIM_STATE_WALK || posture == GEAR_ANIM_STATE_RUN) << "posture " << posture;
             EXPECT_GT(start.z - gear->Get_Transform()->Position().z, 1.0) << "it sets off toward its point";
         }
     }

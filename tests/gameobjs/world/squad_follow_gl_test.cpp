@@ -668,7 +668,10 @@ TEST_F(SquadFollowTest, TheSquadFollowsThePlayerRoundARowOfHouses)
     const Screenshot shot(Pref_File("mt7-000.tga"));
     ASSERT_TRUE(shot.Complete());
     EXPECT_GT(House_Pixels(shot, 240, 440, 220, 265), 1000);   // a squadmate may stand before part of it
-    EXPECT_EQ(House_Pixels(shot, 0, 640, 0, 200), 0);
+    // Nothing of them in the sky. (A squadmate close before him reaches
+    // above row 150 with his dark grey antenna: the band the squad stands
+    // in starts there.)
+    EXPECT_EQ(House_Pixels(shot, 0, 640, 0, 150), 0);
     EXPECT_GT(Unit_Pixels(shot, 0, 640, 150, 350), 1500);
     EXPECT_EQ(Unit_Pixels(shot, 0, 640, 0, 100), 0);
 }
