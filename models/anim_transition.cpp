@@ -371,13 +371,9 @@ bool H::Action_End_Transition_Interpolate_Frame_Rate(Entity_Class *entity, int, 
     // once the transition is over, so the rate it had reached stayed for
     // good: a crouch left from a still stand at its first exit phase looped
     // at the three frames a second the filter had come to from 0. A target
-    // played once goes on through the filter's ticks to its end.
-    float fps = Output(m->Frame_Rate_Filter);
-    if (p.Loop) {
-        fps = p.Rate;
-        Preset(m->Frame_Rate_Filter, fps);
-    }
-    Anim_GetLinks().Set_Animation_fps(entity, fps);
+    // played once goes on through the filter's ticks to its end. (Every
+    // transition presets the filter as it starts.)
+    Anim_GetLinks().Set_Animation_fps(entity, p.Loop ? p.Rate : Output(m->Frame_Rate_Filter));
     Anim_GetLinks().Set_Animation_Frame(entity, c->Entry_Phase, false);
     return true;
 }

@@ -1,9 +1,11 @@
 // Close combat and aircraft attack runs: tactics that steer their unit
 // frame by frame through its own drive inputs rather than (or besides)
 // queuing orders. A melee gear turns towards its target no faster than its
-// AI steering allows, walks on while the straight line ahead is clear and
-// stands and strikes once the two bounding spheres touch; an aircraft turns at full
-// rate to the side of its target and fires while it lies ahead.
+// AI steering allows, walks on while the straight line ahead is clear,
+// closes at a walk once the two bounding spheres touch and stands and
+// strikes within its weapon's range; an aircraft turns at full rate to the
+// side of its target and fires while it lies ahead.
+#include <algorithm>
 #include <cmath>
 
 #include "aisystem/brain/ailib.h"
@@ -62,8 +64,8 @@ public:
             return false;
         if (context->escape_time > 0)
             return true;   // the side brain steers the unit out of a collision
-        // Whether the last target fell to this unit (its kill is told for a
-        // frame only); a new target clears it.
+        // Whether this unit has just killed, its target as a rule (a kill
+        // is told for a frame only); a new target clears it.
         if (Target())
             s->flag1 = false;
         else if (context->enemy_killed || context->enemy_killed_previous)
@@ -142,7 +144,7 @@ public:
         if (d <= reach && In_Range())
             drive = 0;
         else if (d <= reach)
-            drive = std::max(-MELEE_CLOSING, std::min(drive, MELEE_CLOSING));
+            drive = std::clamp(drive, -MELEE_CLOSING, MELEE_CLOSING);
         if (std::fabs(drive) < STILL) {
             s->value2 += static_cast<float>(dt);
             if (s->value2 > STATIC_AFTER)
