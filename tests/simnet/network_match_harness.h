@@ -455,6 +455,14 @@ public:
         Key(sym, false);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    // A mouse button pressed and let go, as Press does a key.
+    void Click(unsigned int button)
+    {
+        Button(true, button);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        Button(false, button);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     void Type(const std::string &text)
     {
         for (char c : text) {
@@ -462,7 +470,9 @@ public:
             Press(c == ' ' ? XK_space : XStringToKeysym(key));
         }
     }
-    void Button(bool down)
+    // A mouse button (the left one, the trigger, unless named) pressed or
+    // let go over the middle of the window.
+    void Button(bool down, unsigned int button = Button1)
     {
         Connection held(*this);
         if (!display)
@@ -476,8 +486,9 @@ public:
         e.xbutton.y = SCREEN_H / 2;
         e.xbutton.same_screen = True;
         e.xbutton.time = Next_Time();
-        e.xbutton.button = Button1;
-        e.xbutton.state = down ? 0 : Button1Mask;
+        e.xbutton.button = button;
+        // A release is sent with its own button still down, as X reports it.
+        e.xbutton.state = down ? 0 : Button1Mask << (button - Button1);
         XSendEvent(display, input, True, down ? ButtonPressMask : ButtonReleaseMask, &e);
         XFlush(display);
     }
