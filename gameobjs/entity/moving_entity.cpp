@@ -467,8 +467,11 @@ Vector_3D_Class Moving_Entity_Class::Step_Clear_Of_Contacts(const Vector_3D_Clas
     // parts the two, and the contact is found again only some steps later,
     // when the stride has carried the unit back in: so the contacts are
     // kept for a while, the newest in place of the oldest.
-    Stride_Contact *end = std::remove_if(strideContacts, strideContacts + strideContactCount,
-                                         [h](Stride_Contact &c) { return (c.age += h) > STRIDE_CONTACT_HOLD; });
+    for (int i = 0; i < strideContactCount; ++i)
+        strideContacts[i].age += h;
+    const Stride_Contact *end =
+        std::remove_if(strideContacts, strideContacts + strideContactCount,
+                       [](const Stride_Contact &c) { return c.age > STRIDE_CONTACT_HOLD; });
     strideContactCount = static_cast<int>(end - strideContacts);
     const int n = std::min(collisionCount, MOVING_ENTITY_MAX_COLLISION_POINTS);
     for (int i = 0; i < n; ++i) {
