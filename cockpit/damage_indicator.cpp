@@ -66,6 +66,10 @@ CDamageIndicator::~CDamageIndicator()
         }
 }
 
+// Nothing calls it: no rule of the game says when the alarm sounds, and the
+// player has the armour bar, the hit sounds and the lock's WARNING box. So
+// the "HIT" box is never shown; the alarm is kept for the instrument's
+// whole interface.
 void CDamageIndicator::TriggerAlarm()
 {
     alarmTime = DI_ALARM_SECONDS;

@@ -400,6 +400,8 @@ private:
     };
     int Target_Order(const Target_Menu &menu, int key);
     void Close();
+    // Closes the menu when its flag was lowered from outside.
+    void Follow_Flag();
     void Free_Menu(int number);
     void Play(C3DNoise *sound);
     // The squad the player may command now, or null.
@@ -418,6 +420,8 @@ private:
 // The one tactical map; null outside a mission.
 extern CTacticalMap *Global_TacticalMap;
 // True while the HUD command menus are open (the squad keys are ignored).
+// Lowering it from outside closes the open menu at its next step or
+// drawing.
 extern bool Global_Hud_Tactical_Active;
 // True while the tactical map's view is shown.
 extern bool GlobalTacticalView;

@@ -265,12 +265,27 @@ Squad_Class *CHudTactical::Commandable_Squad()
     return s;
 }
 
+// The menu and its flag go together: the flag up is what leaves the squad's
+// direct keys and Escape to the menu, so a menu shown under a lowered flag
+// would let those keys act behind it. The menu closes when it can no longer
+// be used (the HUD switched off, no radar sharing), and when the flag was
+// lowered from outside: the gear lowers it while a script's order or the
+// network takes the pilot's controls, and with them the menu's keys.
+void CHudTactical::Follow_Flag()
+{
+    if (open && !Global_Hud_Tactical_Active)
+        Close();
+}
+
 void CHudTactical::UpdateControl()
 {
     if (!controlsInitialized || !IsActivated() || (Multiplayer() && !CRadar::SharingRadar)) {
+        if (open)
+            Close();
         Global_Hud_Tactical_Active = false;
         return;
     }
+    Follow_Flag();
     const bool pressed = commandBinding && commandBinding->getValue() > KEY_DOWN;
     if (!open) {
         if (!pressed)
@@ -540,6 +555,9 @@ int CHudTactical::FormationMenu(int key)
 
 void CHudTactical::Submit_Geometry(Matrix_3D_Class &, Camera_Class &camera)
 {
+    // Drawn while the pilot's controls are taken, when this menu's own
+    // step does not run.
+    Follow_Flag();
     if (open && IsActivated() && currentMenu)
         DrawMenu(camera);
 }

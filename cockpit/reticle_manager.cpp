@@ -426,9 +426,12 @@ void CReticleManager::Hold_Convergence(CWeapon *weapon)
         weapon->SetActiveTarget(convergence);
 }
 
-// How far along the aim axis lies what the aim covers: the unit the aiming
-// beam struck last, else the targeted unit, else the ground where the beam
-// last ended; false when it covers nothing.
+// How far along the aim axis the aiming beam ended: on the unit it struck
+// last, else on the ground; false when its last flight ended on neither
+// (the sky, or past its reach). The targeted unit plays no part: the sight
+// may lie far off it, or it may be behind the unit, and the range mark and
+// the guns follow the sight. A struck unit whose centre is not ahead of the
+// view point covers nothing, so the guns never cross behind it.
 bool CReticleManager::Covered_Distance(CReticle *reticle, double &along)
 {
     const Matrix_3D_Class &from = reticle->GetAimFrame();
@@ -436,18 +439,14 @@ bool CReticleManager::Covered_Distance(CReticle *reticle, double &along)
     const Vector_3D_Class axis = Along_Aim(reticle, 1) - eye;
     CAimBeam *beam = reticle->GetBeam();
     Object_Class *covered = beam ? beam->GetHitObject() : nullptr;
-    if (covered && (!covered->IsAlive() || RM_Unit_Of(covered) == owner))
-        covered = nullptr;
-    if (!covered && targetingReticle)
-        covered = targetingReticle->GetTargetEntity();
-    if (covered) {
+    if (covered && covered->IsAlive() && RM_Unit_Of(covered) != owner) {
         const SPHERE *s = covered->GetWorldSphere();
         along = (s->x - eye.x) * axis.x + (s->y - eye.y) * axis.y + (s->z - eye.z) * axis.z;
-        return true;
+        return along > 0;
     }
     if (beam && beam->EndedOnGround()) {
         along = (beam->GetGroundPoint() - eye).Dot_Product(axis);
-        return true;
+        return along > 0;
     }
     return false;
 }
@@ -691,6 +690,10 @@ void CReticleManager::NetworkProcessPacket(packet *p, bool locked, bool laser)
     r->SetOffset(yaw, pitch);
     networkYaw = yaw;
     networkPitch = pitch;
+    Entity_Class *held = targetingReticle ? targetingReticle->GetTargetEntity() : nullptr;
+    if (held)
+        held->Add_Ref();
+    Entity_Class *named = nullptr;
     r->SetTargetEntity(nullptr);
     if (targetId && networkObjects) {
         for (Network_Object_Class **entry = networkObjects->list.Begin(); entry; entry = networkObjects->list.Next()) {
@@ -700,13 +703,36 @@ void CReticleManager::NetworkProcessPacket(packet *p, bool locked, bool laser)
             Entity_Class *unit = dynamic_cast<Entity_Class *>(o);
             if (!unit)
                 break;
+            named = unit;
             r->SetTargetEntity(unit);
             // Only a lock on this machine's player warns him.
             owner->SetUserLocked(unit == Global_User_Entity && locked);
             break;
         }
     }
+    Follow_Network_Target(held, named);
     r->SetLocked(locked);
     laserOn = laser;
     r->SetLastNetworkTarget(r->GetTargetEntity());
+}
+
+// The copy's lead mark marks its target "targeted" on this machine, where
+// the radar and the map show such a unit white as this player's own. The
+// mark goes with the lock that set it: once the sender's packet names
+// another unit or none (his lock ended, or he turned to a weapon whose
+// reticle holds no target, which a standard reticle would leave in the
+// targeting reticle for good), the copy lets the unit go and clears the
+// mark, unless this machine's player has the unit targeted himself.
+void CReticleManager::Follow_Network_Target(Entity_Class *held, Entity_Class *named)
+{
+    if (targetingReticle && targetingReticle->GetTargetEntity() != named)
+        targetingReticle->SetTargetEntity(named);
+    if (!held)
+        return;
+    CFireControl *own = Global_User_Entity ? Global_User_Entity->GetFireControlPanel() : nullptr;
+    CTargetingReticle *ownTargeting = own ? own->GetTargetingReticle() : nullptr;
+    const bool ownTarget = ownTargeting && ownTargeting->GetTargetEntity() == held;
+    if (held != named && !ownTarget)
+        held->Game_Flags &= ~UNIT_FLAG_TARGETED;
+    held->Release();
 }

@@ -409,6 +409,9 @@ private:
     Vector_3D_Class Along_Aim(CReticle *reticle, double distance);
     void Hold_Convergence(CWeapon *weapon);
     void Aim_Hand(CWeapon *weapon, const Vector_3D_Class &at);
+    // A copy's lock follows its packet: the unit it held, when that is
+    // not the one `named` now, is let go and loses its targeted mark.
+    void Follow_Network_Target(Entity_Class *held, Entity_Class *named);
 
     CReticle *reticles[RETICLE_KINDS] = {};
     unsigned short kind = RETICLE_STANDARD;

@@ -119,6 +119,10 @@ int Counter_ECM_Level(Entity_Class *unit)
 }
 
 // The far clipping plane of the main view, which bounds what can be seen.
+// The sensors see as far as the player's view reaches, not to the
+// configuration's "Far_Clipping_Plane": that setting (3, its default and
+// the shipped file's) sets no distance the view uses, and read as metres it
+// would blind every sensor past 3 m.
 double Sensor_Far_Plane()
 {
     Camera_Class *camera = World ? World->GetMainCamera() : nullptr;

@@ -709,6 +709,12 @@ bool CTacticalMap::SelectCheckPoint()
     specialStep = 0;
     if (recordButton && recordButton->GetText())
         Replace_Name(slot.name, recordButton->GetText());
+    // The nine points take compass slots 16 to 24. In a flag game slot 24
+    // is also the flag's (the beacon's, or team 1's), which marks itself
+    // there every frame: the ninth point then has its mark on the map
+    // only. The flag's mark is what such a game is played on, and the
+    // compass has no slot that neither a mission script (0 to 15), a check
+    // point nor a flag claims.
     if (Global_User_Entity)
         Global_User_Entity->AddCheckPoint(slot.position, slot.name, CHECKPOINT_COMPASS_COLOR,
                                           recordSlot + CHECKPOINT_COMPASS_OFFSET);
@@ -865,6 +871,10 @@ void CTacticalMap::Regroup()
     Squawk(1);
 }
 
+// In a network game the teammates hear Hold Ground as Regroup ("Form up on
+// me!"): the squad commands have no hold order, and the one whose text
+// says hold (command 3) is the menus' attack, so no other command would be
+// read right on the teammates' machines.
 void CTacticalMap::HoldGround()
 {
     if (Multiplayer()) {
@@ -931,6 +941,10 @@ const char *CTacticalMap::GetCheckPointName(int index)
     return index >= 0 && index < TACTICAL_CHECKPOINTS ? Checkpoints[index].name : nullptr;
 }
 
+// A late joiner gets the points Go to checkpoint lists (0 to 7), not the
+// ninth: its table entry 8 is also where a mission script's compass slot 0
+// is kept, which every machine's own script places, so the entry may not be
+// the captain's to send.
 void CTacticalMap::NetworkSendCheckPoints(unsigned short player)
 {
     if (!Multiplayer() || !Global_Network)

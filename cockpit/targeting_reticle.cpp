@@ -66,7 +66,8 @@ CTargetingReticle::CTargetingReticle(const char *meshName, CFont *font_, Entity_
     Set_Label("TARGETING");
     SetScreenPos(TR_PANEL_X, TR_PANEL_Y);
     labelPos[0] = static_cast<int>(width_ / 2) - 120;
-    labelPos[1] = static_cast<int>(height_) - 63;
+    // Counted up from the screen's bottom row, as every sight's label is.
+    labelPos[1] = static_cast<int>(height_) - 1 - 63;
     TR_ModelScale.Apply(this, TR_MODEL_SCALE);
     if (owner && owner->IsUserControlled() && JukeBox) {
         friendSound = JukeBox->ReserveSound(TR_FRIEND_SOUND, false);

@@ -106,6 +106,11 @@ void Entity_Class::Set_Class_Defaults()
     perksBackup[0] = perksBackup[1] = 0;
     smoking = 0;
     sensors = 3;
+    // The level of a unit whose file gives none (every unit but the
+    // catalogue's chassis): it fires at twice the damage of level 0. Kept:
+    // the same level rates its aim ((2 + 5) / 8) and its fire control, and
+    // our missions' fights are measured on it; a unit that should fire at
+    // the factor 1.0 says FireControl 0 in its file.
     fireControl = 2;
     armor = 16;
     size = 7;

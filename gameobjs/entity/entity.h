@@ -495,6 +495,11 @@ public:
     void ExecuteOrders(CTerrain &terrain, double dt);
     // On or off the AI radar list, the brain's activity with it.
     void ActivateUnit(int on);
+    // Nothing starts this wait: no rule of the game names the moment, and a
+    // wait kept on one machine would give the shooter's machine and the
+    // target's different locks (the moment would reach the other machines
+    // by packet, a lag late). So StillRespawing() stays false, and a unit
+    // just back can be targeted and locked at once, as any other.
     void RespawnNoLock() { respawnTimer = 5.0f; }
     bool IsPositionLocked() const { return positionLocked != 0; }
     // Whether a sphere (the unit's world sphere) is wholly outside the view.

@@ -600,6 +600,10 @@ void Entity_Class::CreateDataPacket(packet *p, double time, bool force, int *cou
     flags = static_cast<uint16_t>((Render_Flags & DETECTION_ECM_ON) ? flags | PACKET_BIT_FLAG_47
                                                                    : flags & ~PACKET_BIT_FLAG_47);
     Packet_Put_U16(*p, DATA_FLAGS, flags);
+    // Kept in the packet's layout, and read by nobody: every machine counts a
+    // unit's weapons alike (those it is built with, a drop or a count at its
+    // death; a weapon made from another unit's packet is not counted), and a
+    // counter taken from a packet arriving late would set a copy's back.
     Packet_Put_U16(*p, DATA_ENTITY_WORD, nextWeaponNumber);
     Network_Object_Class::CreateDataPacket(p, time, force, counter, interval);
 }

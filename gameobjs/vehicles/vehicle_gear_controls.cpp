@@ -180,9 +180,11 @@ void CGear::UpdateControls(Camera_Class &camera, CTerrain &terrain, double dt)
     // While a commanded order runs (a script drives the gear) the pilot's
     // controls are not read, as for a gear another machine holds.
     if (networkLocked || (brain && (brain->flags & BRAIN_FLAG_COMMANDED))) {
-        // The squad's command menu runs with these controls: left open, its
-        // flag would keep the world leaving Escape to a menu that never
-        // sees the key, and the game could not be paused.
+        // The squad's command menu runs with these controls: its flag up
+        // would keep the world leaving Escape to a menu that never sees the
+        // key, and the game could not be paused. Lowered, it closes the
+        // menu too, so that the menu does not come back with the controls
+        // under a lowered flag (the squad's keys acting while it shows).
         Global_Hud_Tactical_Active = false;
         return;
     }

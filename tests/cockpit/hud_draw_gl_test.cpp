@@ -450,20 +450,23 @@ TEST_P(Hud_Draw_Test, TheSniperZoomStepsStopAtTheirEndsAndScaleTheMouse)
 }
 
 // A damaged sight's label blinks on its own row counted up from the screen's
-// bottom row: 99 pixels above it for the sight, 63 for the leading mark, 27
-// for the sniper's; it looks as the font draws its word there.
+// bottom row: 99 pixels above it for the sight, 63 for the leading mark and
+// for the targeting panel (one row for both), 27 for the sniper's; it looks
+// as the font draws its word there.
 TEST_P(Hud_Draw_Test, ADamagedSightsLabelStandsOnItsRowAboveTheBottom)
 {
     const int w = GetParam().width, h = GetParam().height, bottom = h - 1;
+    FIRECONTROL fitted = 0x2F7F;
     struct Case {
         CInstrument *sight;
         int x, above;
     } cases[] = {
         {new CReticle(nullptr, Font, Player, w, h), w / 2 + 60, 99},
         {new CLeadingReticle(nullptr, Font, Player), w / 2 + 180, 63},
+        {new CTargetingReticle(nullptr, Font, Player, nullptr, nullptr, &fitted, w, h), w / 2 - 120, 63},
         {new CSniperReticle(nullptr, Font, Player, Camera, 16, w, h), w / 2 - 40, 27},
     };
-    for (int i = 0; i < 3; ++i)
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
         Font->Add_Ref();   // each sight takes over a reference
     auto picture = [&](const Region &r, const std::function<void()> &draw) {
         Device->BlitFill(0, 0, 0);

@@ -306,6 +306,52 @@ TEST_F(TacticalMapTest, CommandGroupAndTheNumberKeysRegroupTheSquad)
     EXPECT_EQ(hud->CurrentMenu(), 1) << "the squad menu at the first press";
 }
 
+// The command menu shows exactly while its flag is up: the flag is what
+// leaves the squad's own keys and Escape to the menu. When a script's order
+// or the network takes the pilot's controls, the gear lowers the flag; the
+// menu closes then (it is drawn meanwhile, its own step not running), so
+// that it does not come back with the controls under a lowered flag. So it
+// does when the HUD is switched off. "Command Group" opens it again.
+TEST_F(TacticalMapTest, TheCommandMenuShowsExactlyWhileItsFlagIsUp)
+{
+    hud = new CHudTactical(nullptr);
+    Matrix_3D_Class eye = Identity_Matrix;
+    struct {
+        const char *what;
+        bool drawnMeanwhile, hudOff;
+    } cases[] = {{"the controls taken and given back between two frames", false, false},
+                 {"the controls taken while the menu is drawn", true, false},
+                 {"the HUD switched off and on", false, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Hud_Frame(true);
+        Hud_Frame(false);
+        Hud_Frame(false, SDLK_1);   // the squad menu
+        ASSERT_TRUE(hud->IsOpen());
+        ASSERT_TRUE(Global_Hud_Tactical_Active);
+        if (c.hudOff) {
+            hud->Toggle();   // off
+            Hud_Frame(false);
+            hud->Toggle();
+        } else {
+            Global_Hud_Tactical_Active = false;   // as the gear does
+        }
+        if (c.drawnMeanwhile) {
+            hud->Submit_Geometry(eye, *camera);
+            EXPECT_FALSE(hud->IsOpen()) << "not shown while the controls are taken";
+        }
+        Hud_Frame(false);   // the pilot's controls are read again
+        EXPECT_FALSE(hud->IsOpen());
+        EXPECT_FALSE(Global_Hud_Tactical_Active);
+        Hud_Frame(true);
+        EXPECT_TRUE(hud->IsOpen());
+        EXPECT_TRUE(Global_Hud_Tactical_Active);
+        Hud_Frame(true);
+        EXPECT_FALSE(hud->IsOpen());
+        EXPECT_FALSE(Global_Hud_Tactical_Active);
+    }
+}
+
 TEST_F(TacticalMapTest, ASecondCommandGroupPressClosesAndCheckpointsWithNoneSetClose)
 {
     hud = new CHudTactical(nullptr);
