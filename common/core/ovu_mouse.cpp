@@ -96,6 +96,12 @@ SDL_Surface *DisplaySurface()
     return screen && screen == SDL_GetVideoSurface() ? screen : nullptr;
 }
 
+// Beside the position and the two buttons, the middle button and the
+// wheel: a turn of the wheel is one state with its flag on, between states
+// without it at the same place. Were the flags left out, a turn queued
+// behind two resting states would read as a run of three, and the state
+// after it would take its place: the turn would never reach a list or a
+// binding.
 bool SameState(const ovu_MouseEvent &a, const ovu_MouseEvent &b)
 {
     return a.x == b.x && a.y == b.y && a.lbutton == b.lbutton && a.rbutton == b.rbutton &&

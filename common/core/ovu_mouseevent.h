@@ -14,8 +14,9 @@ struct ovu_MouseEvent {
     uint32_t movecount;   // following events of the batch with the same buttons
     uint32_t framecount;  // events following this one in the batch
     // The middle button while held, and a turn of the wheel up or down in
-    // the state that saw it (a turn is a press and a release at once). The
-    // menus ask nothing of them; a binding can name them.
+    // the state that saw it (a turn is a press and a release at once). A
+    // binding can name them, and a list under the pointer scrolls a row
+    // for each notch, in the state where the wheel's flag comes on.
     uint32_t mbutton = 0;
     uint32_t wheelUp = 0;
     uint32_t wheelDown = 0;

@@ -317,12 +317,26 @@ OVU_ERRCODE ovu_DropDown::RepositionListBoxWindow()
     const long height = rowsHeight > 0 && rowsHeight < m_windowSize ? rowsHeight : m_windowSize;
     if (m_listWindow->Height() != height)
         m_listWindow->Resize(m_listWindow->Width(), height);
-    long width = m_listWindow->Width();
+    // The ranger, when the rows overflow, stands inside the window.
+    FitListBox(m_listWindow->Width(), height);
     if (m_listBox->GetVerticalRanger() && m_listBox->GetVerticalRanger()->GetMaximumY() != 0)
-        width -= m_listBox->GetRangerSize();
-    m_listBox->Resize(width, height);
+        FitListBox(m_listWindow->Width() - m_listBox->GetRangerSize(), height);
     m_listBox->Move(0, 0);
     return OVU_ERRCODE_SUCCESS;
+}
+
+// A list box counts its rows a page when its items change, from the height
+// it has then, and keeps that count through a resize. Its height here
+// follows its rows, so an earlier, shorter opening would leave it counting
+// too few (rows hidden behind a ranger in a window tall enough for them):
+// the count is taken again from the height given now.
+void ovu_DropDown::FitListBox(long width, long height)
+{
+    m_listBox->Resize(width, height);
+    m_listBox->CalculateDimensions();
+    m_listBox->RepositionHeaderSwitches();
+    m_listBox->RepositionRangers();
+    m_listBox->RepositionItems();
 }
 
 OVU_ERRCODE ovu_DropDown::RepositionButton()

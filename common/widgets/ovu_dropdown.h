@@ -79,6 +79,8 @@ private:
     bool InButton(long x, long y) const;
     OVU_ERRCODE CloseIfOpen();
     OVU_ERRCODE CloseFromOutside(ovu_MouseEvent *event, bool press);
+    // Sizes the list box and counts its rows a page from that size.
+    void FitListBox(long width, long height);
 
     ovu_Button *m_button;
     ovu_ListBox *m_listBox;

@@ -290,18 +290,19 @@ OVU_ERRCODE ovu_ListBox::AddItem(ovu_Item *item)
 
 OVU_ERRCODE ovu_ListBox::InsertItem(ovu_Item *item, long index)
 {
-    if (!m_pane || !item)
+    // Past the end is refused as the pane refuses it: a row number that
+    // names no place is a caller's mistake, not a request to append.
+    if (!m_pane || !item || index < 0 || index > m_pane->NumChildren())
         return OVU_ERRCODE_BADARGUMENT;
-    bool atEnd = index >= m_pane->NumChildren();
+    bool atEnd = index == m_pane->NumChildren();
     OVU_ERRCODE result = atEnd ? m_pane->AddChild(item) : m_pane->InsertChild(item, index);
     if (result != OVU_ERRCODE_SUCCESS)
         return result;
     ApplyItemSize(item);
     if (!atEnd) {
-        long at = index < 0 ? 0 : index;
-        ShiftRows(*m_selected, at, 1);
-        ShiftRows(*m_lastTime, at, 1);
-        ShiftRows(*m_working, at, 1);
+        ShiftRows(*m_selected, index, 1);
+        ShiftRows(*m_lastTime, index, 1);
+        ShiftRows(*m_working, index, 1);
     }
     m_rows = m_pane->NumChildren();
     if (m_forceSelect && m_selected->IsEmpty())
@@ -900,8 +901,10 @@ OVU_ERRCODE ovu_ListBox::PreChildrenCallback(ovu_MouseEvent *event)
 
 OVU_ERRCODE ovu_ListBox::PostChildrenCallback(ovu_MouseEvent *event)
 {
-    if (!m_dragDropWindow && m_autoscroll && event && event->time > m_startWaitTime + m_timeOut &&
-        event->time > m_lastRepeatTime + m_repeatTime) {
+    // Elapsed times, taken as differences, stay right when the tick count
+    // wraps; sums of times would not.
+    if (!m_dragDropWindow && m_autoscroll && event && event->time - m_startWaitTime > m_timeOut &&
+        event->time - m_lastRepeatTime > m_repeatTime) {
         m_lastRepeatTime = event->time;
         StepRangers();
         DragSelect(event->y - m_y);
@@ -921,8 +924,11 @@ void ovu_ListBox::ScrollByWheel(const ovu_MouseEvent *event)
 {
     // A turn of the wheel over the rows moves them one step, as a press on
     // the ranger's arrow does: up shows earlier rows, down later ones.
+    // This runs before the dispatch drops a hidden, disabled or deaf list
+    // as a target, so it asks that itself.
     const int notch = event ? WheelNotch(*event) : 0;
-    if (!notch || !m_rangerY || !TakesWheel() || !IsInside(event->x, event->y) || !SeesMouseHere())
+    if (!notch || !m_rangerY || !TakesWheel() || IsHidden() || IsDisabled() || IgnoringEvents() ||
+        !IsInside(event->x, event->y) || !SeesMouseHere())
         return;
     if (notch < 0)
         m_rangerY->IncrementDownY();
@@ -940,7 +946,10 @@ OVU_ERRCODE ovu_ListBox::MouseMoveOver(ovu_MouseEvent *event)
         SetWhichSeesMouse(this, 0);
     PlaySound(OVU_SOUNDBASE_ACTIVATE);
     MarkHandled();
-    m_mouseInside = 1;
+    // The mouse-over state is the control's active bit: it picks the active
+    // picture, and the control's leave handler, which acts on it only,
+    // plays the leave sound and reports the leave.
+    SetFlags(OVU_CONTROL_ACTIVE, true);
     ShouldDraw(OVU_DRAWFLAG_MOVEOVER);
     Notify(OVU_LISTBOX_ACTION_MOUSEOVER, 0);
     return OVU_ERRCODE_SUCCESS;
@@ -950,7 +959,7 @@ OVU_ERRCODE ovu_ListBox::MouseMoveInside(ovu_MouseEvent *event)
 {
     if (!SeesMouseHere())
         return MouseMoveAway(event);
-    if (m_mouseInside)
+    if (IsActive())
         return OVU_ERRCODE_SUCCESS;
     return MouseMoveOver(event);
 }
@@ -1058,7 +1067,7 @@ OVU_ERRCODE ovu_ListBox::MouseLDropInside(ovu_MouseEvent *event)
     } else {
         PlaySound(OVU_SOUNDBASE_ACTIVATE);
         MarkHandled();
-        m_mouseInside = 1;
+        SetFlags(OVU_CONTROL_ACTIVE, true);
         ShouldDraw(OVU_DRAWFLAG_LDROPINSIDE);
     }
     return OVU_ERRCODE_SUCCESS;
@@ -1070,10 +1079,10 @@ OVU_ERRCODE ovu_ListBox::MouseLDropOutside(ovu_MouseEvent *)
     if (m_whichOwnsMouse == this) {
         ReleaseMouseOwnership();
         ShouldDraw(OVU_DRAWFLAG_LDROPOUTSIDE);
-        m_mouseInside = 0;
+        SetFlags(OVU_CONTROL_ACTIVE, false);
         SendSelectCallback(OVU_LISTBOX_ACTION_SELECT, 0);
     } else if (!m_whichOwnsMouse) {
-        m_mouseInside = 0;
+        SetFlags(OVU_CONTROL_ACTIVE, false);
         ShouldDraw(OVU_DRAWFLAG_LDROPOUTSIDE);
     }
     m_selectMode = 0;
@@ -1135,7 +1144,8 @@ void ovu_ListBox::DisposeDragDropWindow(bool returnHome)
     auto *home = dynamic_cast<ovu_ListBox *>(window->GetLaunchPad());
     auto *item = dynamic_cast<ovu_Item *>(window->GetDragDropItem());
     if (returnHome && home && item && home->GetItem(item->Id()) != item)
-        home->InsertItem(item, m_dragRow < 0 ? home->NumItems() : m_dragRow);
+        // Its old row, or the end when the list has grown shorter since.
+        home->InsertItem(item, m_dragRow < 0 ? home->NumItems() : Min(m_dragRow, home->NumItems()));
     m_dragRow = -1;
     // Every window made for a drag is destroyed here, whichever list ends
     // the drag, so that none is left floating on the screen.

@@ -51,28 +51,34 @@ OVU_ERRCODE mt7_PopUpList::CreateParts(char *ldlBlock)
     AddChild(m_pane);
     if (ldlBlock) {
         ReadLayout(ldlBlock);
-        m_up = MakeArrow(ldlBlock, "uparrow");
-        m_down = MakeArrow(ldlBlock, "downarrow");
+        OVU_ERRCODE arrows = MakeArrow(ldlBlock, "uparrow", &m_up);
+        if (arrows == OVU_ERRCODE_SUCCESS)
+            arrows = MakeArrow(ldlBlock, "downarrow", &m_down);
+        if (arrows != OVU_ERRCODE_SUCCESS)
+            return arrows;
     }
     Recalculate();
     return OVU_ERRCODE_SUCCESS;
 }
 
-ovu_Button *mt7_PopUpList::MakeArrow(char *ldlBlock, const char *word)
+// A list whose layout asks for an arrow it cannot have is not built: without
+// it the rows past the pane could not be reached but by the wheel.
+OVU_ERRCODE mt7_PopUpList::MakeArrow(char *ldlBlock, const char *word, ovu_Button **arrow)
 {
+    *arrow = nullptr;
     if (!mt7_HasSubBlock(ldlBlock, word))
-        return nullptr;
+        return OVU_ERRCODE_SUCCESS;
     char name[256];
     mt7_SubBlockName(name, sizeof name, ldlBlock, word);
     OVU_ERRCODE err = OVU_ERRCODE_SUCCESS;
-    ovu_Button *arrow = new ovu_Button(&err, ovu_UniqueId(), name, &ArrowCallback, this);
-    if (arrow && err != OVU_ERRCODE_SUCCESS) {
-        delete arrow;
-        return nullptr;
+    ovu_Button *made = new ovu_Button(&err, ovu_UniqueId(), name, &ArrowCallback, this);
+    if (!made || err != OVU_ERRCODE_SUCCESS) {
+        delete made;
+        return OVU_ERRCODE_NOMEMORY;
     }
-    if (arrow)
-        AddChild(arrow);
-    return arrow;
+    AddChild(made);
+    *arrow = made;
+    return OVU_ERRCODE_SUCCESS;
 }
 
 void mt7_PopUpList::ReadLayout(char *ldlBlock)
@@ -174,8 +180,16 @@ OVU_ERRCODE mt7_PopUpList::RepositionItems()
 
 OVU_ERRCODE mt7_PopUpList::PostChildrenCallback(ovu_MouseEvent *event)
 {
+    // This runs before the dispatch drops a hidden, disabled or deaf list
+    // as a target, so it asks that itself; and a region in front of the
+    // list (a window over it) that holds the mouse view has the wheel.
     const int notch = event ? WheelNotch(*event) : 0;
-    if (!notch || !IsInside(event->x, event->y))
+    if (!notch || IsHidden() || IsDisabled() || IgnoringEvents() || !IsInside(event->x, event->y))
+        return OVU_ERRCODE_SUCCESS;
+    ovu_Region *holder = GetWhichSeesMouse();
+    while (holder && holder != this)
+        holder = holder->GetParent();
+    if (GetWhichSeesMouse() && !holder)
         return OVU_ERRCODE_SUCCESS;
     if (notch < 0 && m_firstVisible > 0)
         --m_firstVisible;

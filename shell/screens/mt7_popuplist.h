@@ -71,7 +71,9 @@ public:
 
 private:
     OVU_ERRCODE CreateParts(char *ldlBlock);
-    ovu_Button *MakeArrow(char *ldlBlock, const char *word);
+    // The arrow of the sub-block `word`, added as a child, or none without
+    // that block; 3 when the block is there and the arrow cannot be built.
+    OVU_ERRCODE MakeArrow(char *ldlBlock, const char *word, ovu_Button **arrow);
     void ReadLayout(char *ldlBlock);
     OVU_ERRCODE CalculateDimensions();
     void Recalculate();

@@ -86,6 +86,26 @@ TEST_F(MouseTest, RunsOfIdenticalStatesNeverGrowBeyondTwo)
     EXPECT_TRUE(Take().empty());
 }
 
+// A turn of the wheel or a press of the middle button where the pointer
+// rests is a state of its own: the resting states around it never take its
+// place in the queue.
+TEST_F(MouseTest, AWheelTurnOrMiddlePressAmongRestingStatesKeepsItsPlace)
+{
+    uint32_t ovu_MouseEvent::*const flags[] = {&ovu_MouseEvent::wheelUp,
+                                               &ovu_MouseEvent::wheelDown,
+                                               &ovu_MouseEvent::mbutton};
+    for (uint32_t ovu_MouseEvent::*flag : flags) {
+        ovu_MouseEvent rest = State(5, 5), turn = State(5, 5);
+        turn.*flag = 1;
+        for (ovu_MouseEvent e : {rest, rest, turn, rest})
+            mouse->ManipulateInputs(&e, 1);
+        std::vector<ovu_MouseEvent> q = Take();
+        ASSERT_EQ(q.size(), 4u);
+        EXPECT_EQ(q[2].*flag, 1u);
+        EXPECT_EQ(q[3].*flag, 0u);
+    }
+}
+
 TEST_F(MouseTest, FullQueueDropsTheNewState)
 {
     for (int i = 0; i < ovu_Mouse::kQueueSize; ++i) {

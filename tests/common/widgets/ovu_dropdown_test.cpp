@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -183,23 +184,88 @@ TEST_F(DropDownTest, ALongListLeavesRoomForItsRangerInsideTheWindow)
     EXPECT_FALSE(drop->IsListShown());
 }
 
+// An entry that paints its rectangle in one colour, so that the rows of an
+// open list can be read back from the screen.
+class Painted_Item : public ovu_Item {
+public:
+    static const unsigned int kColor = 0x0000FF00;
+
+    Painted_Item(OVU_ERRCODE *err, unsigned long id)
+        : ovu_ImageBase(0, OVU_IMAGEBASE_BLTTYPE_COPY, OVU_IMAGEBASE_BLTFLAG_COPY,
+                        OVU_IMAGEBASE_BLTFLAG_COPY),
+          ovu_TextBase("", 0), ovu_Item(1, err, id, 0, 0, 100, 20, nullptr, nullptr)
+    {
+    }
+    OVU_ERRCODE DrawThis(ovu_Surface *surface, long x, long y, tagRECT *rect) override
+    {
+        ovu_Surface *target = TargetSurface(surface);
+        if (!IsHidden() && target) {
+            tagRECT r = ControlRect(x, y);
+            g_ui->TheBlitter()->ColorBlt(target, &r, kColor, 0);
+        }
+        return ovu_Item::DrawThis(surface, x, y, rect);
+    }
+};
+
 // An open list of fewer rows than its window holds is as tall as its rows:
-// it covers nothing below the last one.
+// it covers nothing below the last one. Filled again after an opening, it
+// opens as tall as its new rows, up to the window, and shows as many of them
+// as that height holds: the rows are counted on the screen. The lobby
+// empties the list box itself and fills the drop-down again (the maps of a
+// game type, the variants of a chassis).
 TEST_F(DropDownTest, AShortListOpensAsTallAsItsRows)
 {
-    Make(100);  // five rows fit
-    Fill(3);
-    drop->ShowListBoxWindow(1);
-    ASSERT_TRUE(drop->IsListShown());
-    EXPECT_EQ(drop->GetListBoxWindow()->Height(), 3 * 20);
-    EXPECT_EQ(drop->GetListBox()->Height(), 3 * 20);
-    EXPECT_TRUE(drop->GetListBox()->GetVerticalRanger()->IsHidden() ||
-                drop->GetListBox()->GetVerticalRanger()->GetMaximumY() == 0);
-    drop->ShowListBoxWindow(0);
-    // Rows past the window: the window's height, the ranger for the rest.
-    Fill(4);
-    drop->ShowListBoxWindow(1);
-    EXPECT_EQ(drop->GetListBoxWindow()->Height(), 100);
+    const struct {
+        const char *what;
+        int first, more;
+        bool emptied;
+        long height, shown;
+        bool ranger;
+    } cases[] = {
+        {"3, then one more", 3, 1, false, 4 * 20, 4, false},
+        {"3, then four more", 3, 4, false, 100, 5, true},
+        {"3, emptied, then 4", 3, 4, true, 4 * 20, 4, false},
+        {"6, emptied, then 2", 6, 2, true, 2 * 20, 2, false},
+    };
+    for (const auto &c : cases) {
+        Make(100);  // five rows fit
+        auto fill = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                OVU_ERRCODE err = -99;
+                items.emplace_back(new Painted_Item(&err, 2000 + items.size()));
+                drop->AddItem(items.back().get());
+            }
+            Settle();
+        };
+        auto pressFace = [&] {
+            ClickWindow(kX + 5, kY + 5);
+            ui->Process();
+        };
+        fill(c.first);
+        pressFace();
+        ASSERT_TRUE(drop->IsListShown()) << c.what;
+        EXPECT_EQ(drop->GetListBoxWindow()->Height(), std::min(c.first, 5) * 20) << c.what;
+        pressFace();  // a second press closes it
+        ASSERT_FALSE(drop->IsListShown()) << c.what;
+        if (c.emptied)
+            drop->GetListBox()->RemoveItems(0);
+        fill(c.more);
+        pressFace();
+        ASSERT_TRUE(drop->IsListShown()) << c.what;
+        ovu_Window *list = drop->GetListBoxWindow();
+        EXPECT_EQ(list->Height(), c.height) << c.what;
+        long shown = 0;
+        for (long row = 0; row < list->Height() / 20; ++row)
+            shown += IsColor(ui->Primary(), list->X() + 50, list->Y() + row * 20 + 10,
+                             Painted_Item::kColor);
+        EXPECT_EQ(shown, c.shown) << c.what;
+        ovu_Ranger *ranger = drop->GetListBox()->GetVerticalRanger();
+        EXPECT_EQ(!ranger->IsHidden() && ranger->GetMaximumY() != 0, c.ranger) << c.what;
+        drop->ShowListBoxWindow(0);
+        window->RemoveControl(drop->Id());
+        drop.reset();
+        items.clear();
+    }
 }
 
 TEST_F(DropDownTest, BuiltFromALayoutBlockWithAPlaceholder)

@@ -254,6 +254,29 @@ TEST_F(ListBoxTest, InsertingAndRemovingRowsKeepsTheSelectionOnTheSameItems)
     EXPECT_EQ(list->GetItemByIndex(-1), nullptr);
 }
 
+// A row is a place among the rows there are, or the end: one past the end
+// or before the start is refused and adds nothing.
+TEST_F(ListBoxTest, InsertingOutsideTheRowsIsRefused)
+{
+    Make(100, 100);
+    Fill(3);
+    const struct {
+        long index;
+        OVU_ERRCODE result;
+        long rows;
+    } cases[] = {{4, OVU_ERRCODE_BADARGUMENT, 3}, {-1, OVU_ERRCODE_BADARGUMENT, 3},
+                 {3, OVU_ERRCODE_SUCCESS, 4}, {0, OVU_ERRCODE_SUCCESS, 5}};
+    for (const auto &c : cases) {
+        ovu_Item *item = NewItem();
+        EXPECT_EQ(list->InsertItem(item, c.index), c.result) << c.index;
+        EXPECT_EQ(list->NumItems(), c.rows) << c.index;
+        if (c.result == OVU_ERRCODE_SUCCESS)
+            EXPECT_EQ(list->GetItemByIndex(c.index), item) << c.index;
+        else
+            EXPECT_EQ(list->GetItem(item->Id()), nullptr) << c.index;
+    }
+}
+
 TEST_F(ListBoxTest, SwitchingItemsSwapsTheirRowsInTheSelection)
 {
     Make(100, 100);
@@ -425,6 +448,54 @@ TEST_F(ListBoxTest, HoldingTheMouseBelowTheListScrollsAndExtendsTheSelection)
     EXPECT_EQ(list->GetVerticalRanger()->GetValueY(), 4);
 }
 
+// The mouse held below the list starts scrolling it only once it has been
+// held there longer than the time-out, also when the tick count wraps
+// meanwhile.
+TEST_F(ListBoxTest, AutoScrollWaitsForItsTimeOutAcrossTheTickCountsWrap)
+{
+    const uint32_t kStarts[] = {5000u, 0xFFFFFF00u};
+    for (uint32_t start : kStarts) {
+        Make(100, 60);  // three rows shown
+        Fill(8);
+        time = start - 610;
+        Press(1);
+        At(kListX + 5, kListY + 70, true, time += 10);  // leaves at the bottom: one step
+        ovu_Ranger *v = list->GetVerticalRanger();
+        ASSERT_EQ(v->GetValueY(), 1) << start;
+        At(kListX + 5, kListY + 71, true, time += 100);
+        EXPECT_EQ(v->GetValueY(), 1) << start << ": within the time-out";
+        At(kListX + 5, kListY + 70, true, time += 500);
+        EXPECT_EQ(v->GetValueY(), 2) << start << ": past it";
+        At(kListX + 5, kListY + 70, false, time += 10);
+        window->RemoveControl(list->Id());
+        list.reset();
+        items.clear();
+    }
+}
+
+// A hidden or disabled list is no target of the mouse: the wheel over its
+// place leaves it where it was.
+TEST_F(ListBoxTest, AHiddenOrDisabledListIgnoresTheWheel)
+{
+    for (bool hide : {true, false}) {
+        Make(100, 60);  // three rows shown
+        Fill(8);
+        if (hide)
+            list->Hide();
+        else
+            list->Enable(0, 1);
+        At(kListX + 5, RowY(1), false, time += 10);
+        ovu_MouseEvent e = Mouse(int(kWindowX) + kListX + 5, int(kWindowY) + RowY(1), false, time += 10);
+        e.wheelDown = 1;
+        ui->HandleMouseEvents(1, &e);
+        At(kListX + 5, RowY(1), false, time += 10);
+        EXPECT_EQ(list->GetVerticalRanger()->GetValueY(), 0) << (hide ? "hidden" : "disabled");
+        window->RemoveControl(list->Id());
+        list.reset();
+        items.clear();
+    }
+}
+
 // A wheel turn over the rows scrolls them a step each way; over another
 // place of the window it leaves the list alone.
 TEST_F(ListBoxTest, TheWheelOverTheRowsScrollsThem)
@@ -487,6 +558,40 @@ TEST_F(ListBoxTest, ItemsSeeTheMouseOnlyWhenTheListIsNotAbsorbant)
     Settle();
     Click(0);
     EXPECT_EQ(item->presses, 1);
+}
+
+// The pointer over the list turns it active, as over any control: its
+// active picture shows, and leaving it reports the leave and shows the
+// plain picture again.
+TEST_F(ListBoxTest, ThePointerOverTheListMakesItActiveUntilItLeaves)
+{
+    std::string plain = Picture("plain.bmp", {255, 0, 0}, 100, 60);
+    std::string lit = Picture("lit.bmp", {0, 255, 0}, 100, 60);
+    ldl_datablock *b = ListBlock("hover", 100, 60);
+    b->AddAttribute("image0", plain.c_str());
+    b->AddAttribute("activeimage0", lit.c_str());
+    OVU_ERRCODE err = -99;
+    list.reset(new ovu_ListBox(&err, 45, const_cast<char *>("hover"), &Record_Notice, nullptr));
+    ASSERT_EQ(err, OVU_ERRCODE_SUCCESS);
+    window->AddControl(list.get());
+    Settle();
+    ovu_Surface *s = window->TheSurface();
+    auto drawnColor = [&] {
+        list->Draw(nullptr, 0, 0);
+        return IsColor(s, kListX + 50, kListY + 30, 0x0000FF)   ? "plain"
+               : IsColor(s, kListX + 50, kListY + 30, 0x00FF00) ? "lit"
+                                                                 : "other";
+    };
+    EXPECT_STREQ(drawnColor(), "plain");
+    At(kListX + 50, kListY + 30, false, time += 10);
+    At(kListX + 51, kListY + 30, false, time += 10);  // moving on inside reports nothing more
+    EXPECT_TRUE(list->IsActive());
+    EXPECT_STREQ(drawnColor(), "lit");
+    EXPECT_EQ(Actions(), std::vector<unsigned long>{OVU_LISTBOX_ACTION_MOUSEOVER});
+    At(190, 95, false, time += 10);
+    EXPECT_FALSE(list->IsActive());
+    EXPECT_STREQ(drawnColor(), "plain");
+    EXPECT_EQ(Actions(), (std::vector<unsigned long>{0, 0})) << "the enter and the leave";
 }
 
 // The list's picture and text cover the list area widened left and up by

@@ -6,6 +6,7 @@
 // stored setup holds).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <unistd.h>
 
@@ -129,6 +130,46 @@ TEST_F(GameWindows, ADropDownsListOpensAboveTheEditor)
     EXPECT_LT(list, editor);
     type->ShowListBoxWindow(0);
     EXPECT_FALSE(type->IsListShown());
+}
+
+// The maps of another game type, filled in after the list was open with
+// fewer of them, open showing as many rows as the list's window holds.
+TEST_F(GameWindows, TheMapsOfAnotherTypeShowAllTheRowsTheirWindowHolds)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenNewGame());
+    auto *maps = dynamic_cast<ovu_DropDown *>(edit->FindControl(GameEditWindow::kMap));
+    ASSERT_NE(maps, nullptr);
+    ovu_ListBox *rows = maps->GetListBox();
+    auto count = [](int type) { return static_cast<long>(ns_GameSpecs::missions[type]->m_items.size()); };
+    auto addWorlds = [&](int type, long upTo) {
+        while (count(type) < upTo) {
+            auto *mission = new ns_GameSpecs::Mission();
+            mission->crc = 0x7E570000u + static_cast<uint32_t>(count(type));
+            ns_GameSpecs::missions[type]->m_items.push_back(mission);
+        }
+    };
+    // The type of the fewest worlds (two at least, so that its list opens),
+    // then another given more than the window holds.
+    int few = 0;
+    for (int type = 1; type < ns_GameSpecs::TYPE_COUNT; ++type)
+        few = count(type) < count(few) ? type : few;
+    const int many = few == 0 ? 1 : 0;
+    addWorlds(few, 2);
+    edit->SetType(static_cast<ns_GameSpecs::Type>(few));
+    ASSERT_EQ(rows->NumItems(), count(few));
+    const long capacity = maps->GetWindowSize() / rows->MaxItemHeight();
+    ASSERT_LT(count(few), capacity) << "the first type's worlds fit in the window";
+    addWorlds(many, capacity + 1);
+    for (int type : {few, many}) {
+        edit->SetType(static_cast<ns_GameSpecs::Type>(type));
+        ASSERT_EQ(maps->ShowListBoxWindow(1), OVU_ERRCODE_SUCCESS);
+        ASSERT_TRUE(maps->IsListShown());
+        long shown = 0;
+        for (long i = 0; i < rows->NumItems(); ++i)
+            shown += !rows->GetItemByIndex(i)->IsHidden();
+        EXPECT_EQ(shown, std::min(count(type), capacity)) << type;
+        maps->ShowListBoxWindow(0);
+    }
 }
 
 TEST_F(GameWindows, OKRefusesWhatAGameCannotBeWithASystemLine)

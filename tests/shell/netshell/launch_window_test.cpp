@@ -739,3 +739,42 @@ TEST_F(LaunchWindowTest, AChosenChassisChoosesItsFirstVariantOnce)
     EXPECT_EQ(launch->Selected(LaunchWindow::kVariant), 0);
     EXPECT_EQ(counting->runs, 1);
 }
+
+// The variants, filled again for another chassis after the list was open
+// with fewer of them, open showing as many rows as the list's window holds.
+TEST_F(LaunchWindowTest, TheVariantsOfAnotherChassisShowAllTheRowsTheirWindowHolds)
+{
+    ovu_DropDown *chassis = launch->DropDown(LaunchWindow::kChassis);
+    ovu_DropDown *variants = launch->DropDown(LaunchWindow::kVariant);
+    ASSERT_NE(chassis, nullptr);
+    ASSERT_NE(variants, nullptr);
+    const struct {
+        const char *gear;
+        int variants;
+    } gears[] = {{"Hound", 2}, {"Bear", 7}};
+    for (const auto &g : gears) {
+        ns_GameSpecs::gears->AddGear(g.gear);
+        for (int v = 0; v < g.variants; ++v)
+            ns_GameSpecs::gears->AddVariant(("V" + std::to_string(v)).c_str(), true);
+        OVU_ERRCODE err = OVU_ERRCODE_SUCCESS;
+        auto *entry = new mt7_Item(&err, ovu_UniqueId(), const_cast<char *>("launchcreatewindow.chassisdropdown.item"));
+        ASSERT_EQ(err, OVU_ERRCODE_SUCCESS);
+        entry->SetText(g.gear, static_cast<unsigned long>(-1));
+        chassis->AddItem(entry);
+        ovu_Ldl::Remove(entry);
+    }
+    ovu_ListBox *rows = variants->GetListBox();
+    for (long c = 0; c < 2; ++c) {
+        chassis->GetListBox()->SelectItem(c);
+        ASSERT_EQ(rows->NumItems(), gears[c].variants);
+        ASSERT_EQ(variants->ShowListBoxWindow(1), OVU_ERRCODE_SUCCESS);
+        ASSERT_TRUE(variants->IsListShown());
+        const long capacity = variants->GetWindowSize() / rows->MaxItemHeight();
+        ASSERT_GT(capacity, gears[0].variants) << "the window holds more than the first chassis' rows";
+        long shown = 0;
+        for (long i = 0; i < rows->NumItems(); ++i)
+            shown += !rows->GetItemByIndex(i)->IsHidden();
+        EXPECT_EQ(shown, std::min<long>(rows->NumItems(), capacity)) << gears[c].gear;
+        variants->ShowListBoxWindow(0);
+    }
+}

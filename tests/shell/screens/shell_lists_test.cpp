@@ -94,6 +94,41 @@ TEST_F(ShellListsTest, TheWheelScrollsAPopUpList)
     EXPECT_EQ(list->FirstVisible(), 6) << "the wheel away from the list";
 }
 
+// The wheel leaves a pop-up list alone when the list is hidden or
+// disabled, or when a window in front of it lies under the pointer.
+TEST_F(ShellListsTest, TheWheelLeavesAHiddenDisabledOrCoveredPopUpListAlone)
+{
+    const char *const kinds[] = {"hidden", "disabled", "covered"};
+    uint32_t time = 1000;
+    for (const char *kind : kinds) {
+        mt7_PopUpList *list = Pop();
+        for (int i = 0; i < 10; ++i)
+            list->AddItem(Item());
+        ASSERT_EQ(list->VisibleCount(), 4);
+        OVU_ERRCODE err = -99;
+        ovu_Window cover(&err, 900, kWindowX, kWindowY + 20, 100, 60, 16, OVU_WINDOW_TYPE_NORMAL);
+        ASSERT_EQ(err, OVU_ERRCODE_SUCCESS);
+        if (kind == kinds[0])
+            list->Hide();
+        else if (kind == kinds[1])
+            list->Enable(0, 1);
+        else
+            ui->AddChild(&cover);
+        Mouse(20, 40, false, false, time += 100);
+        Wheel(20, 40, true, time += 100);
+        EXPECT_EQ(list->FirstVisible(), 0) << kind;
+        if (kind == kinds[2]) {
+            ui->RemoveChild(cover.Id());
+            Wheel(20, 40, true, time += 100);
+            EXPECT_EQ(list->FirstVisible(), 1) << "uncovered";
+        }
+        Mouse(150, 90, false, false, time += 100);
+        window->RemoveChild(list->Id());
+        delete list;
+        shown = nullptr;
+    }
+}
+
 TEST_F(ShellListsTest, ClickSelectsARowAndAClickOnTheSelectedRowClearsIt)
 {
     mt7_PopUpList *list = Pop();
