@@ -43,6 +43,12 @@ enum {
     SCORE_DUELIST = 6
 };
 
+// The totals row's label in both team tables: a text of its own, saying
+// that the row sums the rows above it. The texts beside the tables' own
+// name other things (29 the target panel's armour line, 33 the deathmatch
+// table's time column).
+constexpr int SCORE_HUD_TOTAL = 43;
+
 // The columns a row may hold, with their formats.
 enum Score_Column {
     SCORE_COL_NAME,
@@ -58,7 +64,9 @@ int Score_Column_Value(const dt_Stats &stats, int column)
     switch (column) {
     case SCORE_COL_KILLS: return stats.kills;
     case SCORE_COL_DEATHS: return stats.deaths;
-    case SCORE_COL_BUILDINGS: return stats.flagsCaptured;   // enemy buildings destroyed, in the strategic game
+    // Enemy buildings destroyed in the strategic game, flags captured in
+    // capture the flag: each table's header names which.
+    case SCORE_COL_BUILDINGS: return stats.flagsCaptured;
     case SCORE_COL_SCORE: return stats.score;
     default: return 0;
     }
@@ -83,7 +91,7 @@ namespace {
 const Score_Display_Class::Team_Table STRATEGIC_TABLE = {
     23,
     24,
-    29,
+    SCORE_HUD_TOTAL,
     {25, 26, 27, 28, 0},
     {80, 130, 185, 257, 0},
     4,
@@ -94,7 +102,7 @@ const Score_Display_Class::Team_Table STRATEGIC_TABLE = {
 const Score_Display_Class::Team_Table FLAG_TABLE = {
     36,
     37,
-    33,
+    SCORE_HUD_TOTAL,
     {38, 39, 40, 41, 42},
     {80, 130, 185, 257, 305},
     5,
