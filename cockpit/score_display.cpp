@@ -30,6 +30,9 @@ constexpr int SCORE_MARGIN = 5;
 constexpr int SCORE_NAME_GAP = 4;
 constexpr int SCORE_ROWS = 21;
 constexpr unsigned long SCORE_BACKGROUND = 0x2000c800ul;
+// Under the board's faint green, a dark backing: over a bright sky its
+// white letters stood on nearly white.
+constexpr uint32_t SCORE_BACKING = 0xC0000000u;
 constexpr unsigned long SCORE_BRACKET = 0xff00ff00ul;
 constexpr unsigned long SCORE_WHITE = 0xfffffffful;
 constexpr double SCORE_BRACKET_ARM = 2;
@@ -300,10 +303,14 @@ void Score_Display_Class::Text(Camera_Class &camera, int x, int y, const char *t
 
 void Score_Display_Class::Draw_Score_Display(BBOX &area, Camera_Class &camera)
 {
+    Instrument_Screen_Backing(camera, area, SCORE_BACKING);
     Display_2D_Box(area, camera, SCORE_BACKGROUND, nullptr, nullptr);
     const double height = area.y1 - area.y0;
     Draw_Zigouigui(camera, Vector_3D_Class(area.x0, area.y0, height), SCORE_BRACKET, false);
     Draw_Zigouigui(camera, Vector_3D_Class(area.x1 - 1, area.y0, height), SCORE_BRACKET, true);
+    // What is drawn so far is drawn now: the tables' letters come after
+    // the box, over it, in every frame.
+    camera.Flush_Translucent();
     switch (Score_Game_Type()) {
     case SCORE_DEATHMATCH: Draw_Deathmatch(camera); break;
     case SCORE_STEAL_THE_BEACON: Draw_Steal_The_Beacon(camera); break;
