@@ -13,6 +13,10 @@
 //     its core) within 1 s of the crowd being in (every list complete).
 //   BM_CrowdOverAMinute/2000: 2 000 players arrive evenly over a minute.
 //     The same goals.
+//   BM_SingleFrameCrowdAtOnce/1000: as BM_CrowdAtOnce, with clients that
+//     read one frame a datagram (their hello announces no batches, as
+//     clients written apart from ours may): the server sends each of them
+//     every record as a datagram of its own. The same goals.
 //   BM_ChatWithinRate: 20 talkers and 100 listeners in the lobby, each
 //     talker within the chat rate the server allows (a burst of 50 lines,
 //     then 5 a second) for 10 s: the server's memory before, at its peak and once the queues have
@@ -417,6 +421,9 @@ public:
         return Ms_Since(lastArrival, lastList);
     }
     bool joinLobby = false;
+    // Clients that read one frame a datagram: their hello says nothing of
+    // batches.
+    bool singleFrames = false;
 
 private:
     template <typename Step, typename Done> void Run(Step step, double forMs, Done done)
@@ -463,14 +470,18 @@ private:
             BodyWriter w(hello);
             w.String(Player_Name(p->index).c_str());
             w.U8(0);
-            w.U8(NF_HELLO_READS_BATCHES | NF_HELLO_READS_COMPACT);   // as the game's library says
+            if (!singleFrames)
+                w.U8(NF_HELLO_READS_BATCHES | NF_HELLO_READS_COMPACT);   // as the game's library says
             Send_Frame(p->peer, hello);
         } else if (e.type == ENET_EVENT_TYPE_DISCONNECT && p) {
             if (p->state != Player::In)
                 Settle(*p, Player::Failed);
         } else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
-            std::vector<NetFrame> frames;
-            if (p && Frames_Parse(e.packet->data, e.packet->dataLength, frames, nullptr))
+            std::vector<NetFrame> frames(singleFrames ? 1 : 0);
+            const bool parsed = p && (singleFrames
+                                          ? Frame_Parse(e.packet->data, e.packet->dataLength, frames[0], nullptr)
+                                          : Frames_Parse(e.packet->data, e.packet->dataLength, frames, nullptr));
+            if (parsed)
                 for (const NetFrame &f : frames)
                     On_Frame(*p, f);
             enet_packet_destroy(e.packet);
@@ -633,7 +644,7 @@ void Report_Logins(benchmark::State &state, const Crowd &crowd, const Crowd_Serv
     state.counters["server_peak_MB"] = server.Memory_Mb("VmHWM");
 }
 
-void Crowd_Logins(benchmark::State &state, double spreadMs)
+void Crowd_Logins(benchmark::State &state, double spreadMs, bool singleFrames = false)
 {
     const int players = static_cast<int>(state.range(0));
     for (auto _ : state) {
@@ -645,6 +656,7 @@ void Crowd_Logins(benchmark::State &state, double spreadMs)
         Status_Asker status(server.Port);
         Crowd crowd(server.Port, players, spreadMs);
         crowd.joinLobby = true;
+        crowd.singleFrames = singleFrames;
         const double cpuBefore = server.Cpu_Seconds();
         const double crowdCpuBefore = Own_Cpu_Seconds();
         const auto entryStart = Clock::now();
@@ -682,6 +694,11 @@ void BM_CrowdOverAMinute(benchmark::State &state)
     Crowd_Logins(state, 60000.0);
 }
 
+void BM_SingleFrameCrowdAtOnce(benchmark::State &state)
+{
+    Crowd_Logins(state, 0.0, true);
+}
+
 void BM_ChatWithinRate(benchmark::State &state)
 {
     constexpr int TALKERS = 20, LISTENERS = 100;
@@ -710,5 +727,6 @@ void BM_ChatWithinRate(benchmark::State &state)
 }   // namespace
 
 BENCHMARK(BM_CrowdAtOnce)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SingleFrameCrowdAtOnce)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CrowdOverAMinute)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ChatWithinRate)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -249,8 +249,11 @@ public:
     void SetFocus(const Vector_3D_Class &p);
 
     void Submit_2D_Geometry(Camera_Class &camera);
-    // A plain text control: its caption and its box's outline.
+    // A plain text control: its box on a dark panel, then its caption over it.
     void DrawControl(Camera_Class &camera, Base_Interface_Class *control, bool scaled);
+    // The shown controls, scaled to the screen: every box, then every
+    // caption over them, then the controls that draw themselves (the cursor).
+    void Draw_Controls(Camera_Class &camera);
 
     unsigned GetSelectionKind() const { return selectionKind; }
     unsigned GetSelectionIndex() const { return selectionIndex; }
@@ -284,6 +287,9 @@ protected:
     int Pick_Record(unsigned finishId);
     void Activate_Id(unsigned id, bool on);
     bool Left_Click() const { return clickEdge[0]; }
+    // A plain text control's box and bracket marks, and its caption.
+    void Draw_Control_Box(Camera_Class &camera, Base_Interface_Class &control, bool scaled);
+    void Draw_Control_Caption(Camera_Class &camera, Base_Interface_Class &control, bool scaled);
 
     Camera_Class *camera = nullptr;
     Chase_View_Class *chaseView = nullptr;

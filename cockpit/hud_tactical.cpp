@@ -12,10 +12,12 @@
 #include "cockpit/font.h"
 #include "cockpit/input_binding.h"
 #include "cockpit/input_system.h"
+#include "cockpit/instrument_draw.h"
 #include "cockpit/interface.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/world/world.h"
+#include "render/camera.h"
 #include "render/video_device.h"
 #include "simnet/network.h"
 #include "sound/jukebox.h"
@@ -25,7 +27,13 @@ namespace {
 
 constexpr short HUD_X = 83, HUD_Y = 108;
 constexpr unsigned char HUD_ALPHA = 128;
-constexpr unsigned char BOX_ALPHA = 64;
+// The menus stand on a dark panel (over a bright sky the instrument's pale
+// translucent box left their letters unread), which reaches this much
+// further round the texts, so that the widest line does not touch its
+// edge. A disabled line is drawn at five eighths of the colour: a quarter
+// vanished into the panel.
+constexpr float PANEL_MARGIN = 4;
+constexpr uint32_t DIM_EIGHTHS = 5;
 constexpr const char *HUD_MENU_SOUND = "miscoma1.wav";
 constexpr float KEY_DOWN = 0.5f;
 // The menus.
@@ -572,13 +580,21 @@ void CHudTactical::DrawMenu(Camera_Class &camera)
     const float keyColumn = Text_Width("8", textScale) + 2;
     const uint32_t base = GetInstrumentColor();
     const uint32_t colour = base | 0xFF000000u;
-    const uint32_t dim = 0xFF000000u | (((base & 0xFF) / 4)) | ((((base >> 8) & 0xFF) / 4) << 8) |
-                         ((((base >> 16) & 0xFF) / 4) << 16);
+    auto dimmed = [&](int shift) { return ((base >> shift & 0xFF) * DIM_EIGHTHS / 8) << shift; };
+    const uint32_t dim = 0xFF000000u | dimmed(0) | dimmed(8) | dimmed(16);
+    const bool anyItem = std::any_of(std::begin(menu->items), std::end(menu->items),
+                                     [](const hud_tactical_item_struct *item) { return item && item->text; });
+    if (anyItem) {
+        // The panel first, and what is drawn so far drawn now: the letters
+        // come after it, over it, in every frame.
+        BBOX panel = {x0 - 4 - PANEL_MARGIN, y0 - PANEL_MARGIN, 0, x0 + w + 1, y0 + menu->height + 4 + PANEL_MARGIN, 0};
+        Instrument_Screen_Backing(camera, panel, INSTRUMENT_PANEL_COLOR);
+        camera.Flush_Translucent();
+    }
     GlobalFont->TextDisplay(camera, static_cast<unsigned>(x0 + w - menu->titleWidth - 2),
                             static_cast<unsigned>(y0 + menu->titleHeight), colour, textScale, textScale, "%s",
                             menu->title);
     float running = 2 * menu->titleHeight;
-    bool drawn = false;
     for (int k = 0; k < HUD_MENU_KEYS; ++k) {
         hud_tactical_item_struct *item = menu->items[k];
         if (!item || !item->text)
@@ -589,12 +605,9 @@ void CHudTactical::DrawMenu(Camera_Class &camera)
                                 static_cast<unsigned>(y0 + running), c, textScale, textScale, "%s", item->text);
         GlobalFont->TextDisplay(camera, static_cast<unsigned>(x0 + w - keyColumn),
                                 static_cast<unsigned>(y0 + running), c, textScale, textScale, "%d", k);
-        drawn = true;
     }
-    if (!drawn)
+    if (!anyItem)
         return;
-    BBOX box = {x0 - 4, y0, 0, x0 + w + 1, y0 + menu->height + 4, 0};
-    Display_2D_Box(box, camera, (base & 0x00FFFFFFu) | (static_cast<uint32_t>(BOX_ALPHA) << 24), nullptr, nullptr);
     // On the menu's right, its arms reaching back toward it.
     Draw_Zigouigui(camera, Vector_3D_Class(x0 + w + 2, y0, menu->height + 4), true);
 }

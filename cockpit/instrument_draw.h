@@ -27,6 +27,10 @@ void Instrument_Screen_Box(Camera_Class &camera, const BBOX &box, float depth, u
 // as it is: a backing under an instrument's text, which hides nothing
 // drawn after it.
 void Instrument_Screen_Backing(Camera_Class &camera, const BBOX &box, uint32_t color);
+// The dark panel under HUD text that must read over any scene (a bright
+// sky, grass, the night): opaque, so that the letters drawn over it keep
+// their contrast whatever lies behind.
+constexpr uint32_t INSTRUMENT_PANEL_COLOR = 0xFF140C08u;
 // A bracket mark at (p.x, p.y) of length p.z: a bar one pixel wide down
 // from the point, with a stub of `arm` pixels at its top and foot, towards
 // +x, or -x when flipped.

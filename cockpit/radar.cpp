@@ -54,6 +54,9 @@ constexpr unsigned PING_IDLE_ALPHA = 32;
 // edges, and the least room between its word and its sides.
 constexpr double DETECTED_LEFT = 100, DETECTED_RIGHT = 10, DETECTED_TOP = 131, DETECTED_BOTTOM = 113;
 constexpr double DETECTED_MARGIN = 3;
+// The warning's word: the frame's red lightened. Pure red is too dark a
+// colour for thin letters to stand from any ground, the dark panel too.
+constexpr uint32_t DETECTED_WORD_RGB = 0x6060FFu;
 // The mode and range lines below the disc's centre, their right end where
 // the ring leaves room for it, and the bracket after them.
 constexpr int MODE_LINE_Y = 55, RANGE_LINE_Y = 71;
@@ -530,7 +533,8 @@ void CRadar::Draw_Stealth_Meter(Camera_Class &camera)
 }
 
 // The detection warning: its word stands wholly inside its red frame,
-// centred, and a word longer than the frame widens the frame leftwards.
+// centred, on a dark panel; a word longer than the frame widens the frame
+// leftwards.
 void CRadar::Draw_Detected(Camera_Class &camera, uint32_t red)
 {
     const double W = width, H = height;
@@ -539,6 +543,12 @@ void CRadar::Draw_Detected(Camera_Class &camera, uint32_t red)
     const double wordHeight = font ? font->GetTextSizeY("X", RADAR_TEXT_SIZE) : 0;
     const double right = W - DETECTED_RIGHT, top = H - DETECTED_TOP, bottom = H - DETECTED_BOTTOM;
     const double left = std::min(W - DETECTED_LEFT, right - wordWidth - 2 * DETECTED_MARGIN);
+    // The frame stands on the dark panel, drawn first and drawn now, so
+    // that its red word reads over grass and a bright sky alike: red
+    // letters alone read dark over a green or pale scene.
+    BBOX inside{left, top, 0, right, bottom, 0};
+    Instrument_Screen_Backing(camera, inside, INSTRUMENT_PANEL_COLOR);
+    camera.Flush_Translucent();
     const unsigned char saved[4] = {instrumentColor[0], instrumentColor[1], instrumentColor[2], instrumentColor[3]};
     SetInstrumentColor(255, 0, 0, saved[3]);
     Vector_3D_Class c(left, top, 1), d(right, bottom, 1);
@@ -546,7 +556,8 @@ void CRadar::Draw_Detected(Camera_Class &camera, uint32_t red)
     // A line of text is drawn upwards from its y.
     if (font)
         font->TextDisplay(camera, static_cast<unsigned>(std::max(0.0, (left + right - wordWidth) / 2)),
-                          static_cast<unsigned>(bottom - (bottom - top - wordHeight) / 2), red, RADAR_TEXT_SIZE, "%s",
+                          static_cast<unsigned>(bottom - (bottom - top - wordHeight) / 2),
+                          (red & 0xFF000000u) | DETECTED_WORD_RGB, RADAR_TEXT_SIZE, "%s",
                           word);
     SetInstrumentColor(saved[0], saved[1], saved[2], saved[3]);
 }

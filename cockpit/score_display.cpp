@@ -30,6 +30,9 @@ constexpr int SCORE_MARGIN = 5;
 constexpr int SCORE_NAME_GAP = 4;
 constexpr int SCORE_ROWS = 21;
 constexpr unsigned long SCORE_BACKGROUND = 0x2000c800ul;
+// Under the board's faint green, a dark backing: over a bright sky its
+// white letters stood on nearly white.
+constexpr uint32_t SCORE_BACKING = 0xC0000000u;
 constexpr unsigned long SCORE_BRACKET = 0xff00ff00ul;
 constexpr unsigned long SCORE_WHITE = 0xfffffffful;
 constexpr double SCORE_BRACKET_ARM = 2;
@@ -42,6 +45,12 @@ enum {
     SCORE_STRATEGIC = 5,
     SCORE_DUELIST = 6
 };
+
+// The totals row's label in both team tables: a text of its own, saying
+// that the row sums the rows above it. The texts beside the tables' own
+// name other things (29 the target panel's armour line, 33 the deathmatch
+// table's time column).
+constexpr int SCORE_HUD_TOTAL = 43;
 
 // The columns a row may hold, with their formats.
 enum Score_Column {
@@ -58,7 +67,9 @@ int Score_Column_Value(const dt_Stats &stats, int column)
     switch (column) {
     case SCORE_COL_KILLS: return stats.kills;
     case SCORE_COL_DEATHS: return stats.deaths;
-    case SCORE_COL_BUILDINGS: return stats.flagsCaptured;   // enemy buildings destroyed, in the strategic game
+    // Enemy buildings destroyed in the strategic game, flags captured in
+    // capture the flag: each table's header names which.
+    case SCORE_COL_BUILDINGS: return stats.flagsCaptured;
     case SCORE_COL_SCORE: return stats.score;
     default: return 0;
     }
@@ -83,7 +94,7 @@ namespace {
 const Score_Display_Class::Team_Table STRATEGIC_TABLE = {
     23,
     24,
-    29,
+    SCORE_HUD_TOTAL,
     {25, 26, 27, 28, 0},
     {80, 130, 185, 257, 0},
     4,
@@ -94,7 +105,7 @@ const Score_Display_Class::Team_Table STRATEGIC_TABLE = {
 const Score_Display_Class::Team_Table FLAG_TABLE = {
     36,
     37,
-    33,
+    SCORE_HUD_TOTAL,
     {38, 39, 40, 41, 42},
     {80, 130, 185, 257, 305},
     5,
@@ -292,10 +303,14 @@ void Score_Display_Class::Text(Camera_Class &camera, int x, int y, const char *t
 
 void Score_Display_Class::Draw_Score_Display(BBOX &area, Camera_Class &camera)
 {
+    Instrument_Screen_Backing(camera, area, SCORE_BACKING);
     Display_2D_Box(area, camera, SCORE_BACKGROUND, nullptr, nullptr);
     const double height = area.y1 - area.y0;
     Draw_Zigouigui(camera, Vector_3D_Class(area.x0, area.y0, height), SCORE_BRACKET, false);
     Draw_Zigouigui(camera, Vector_3D_Class(area.x1 - 1, area.y0, height), SCORE_BRACKET, true);
+    // What is drawn so far is drawn now: the tables' letters come after
+    // the box, over it, in every frame.
+    camera.Flush_Translucent();
     switch (Score_Game_Type()) {
     case SCORE_DEATHMATCH: Draw_Deathmatch(camera); break;
     case SCORE_STEAL_THE_BEACON: Draw_Steal_The_Beacon(camera); break;

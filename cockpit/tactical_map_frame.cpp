@@ -11,6 +11,7 @@
 #include "cockpit/console.h"
 #include "cockpit/font.h"
 #include "cockpit/input_system.h"
+#include "cockpit/instrument_draw.h"
 #include "cockpit/interface.h"
 #include "dynamics/particles.h"
 #include "effects/effects.h"
@@ -115,12 +116,7 @@ bool CTacticalMap::GameLoop()
     Camera_Class &cam = *mapCamera;
     cam.Begin_Scene();
     Camera_Class::SetStoreBuffers(true);
-    for (Base_Interface_Class *control : ActiveControls) {
-        if (control->DrawMySelf())
-            control->Submit_Geometry(*Get_Transform(), cam);
-        else
-            DrawControl(cam, control, true);
-    }
+    Draw_Controls(cam);
     if (squad)
         squad->Submit_Geometry(cam);
     Live_Pass(Global_Display_List, [&cam](Object_Class *o) { o->Submit_Geometry(*o->Get_Transform(), cam); });
@@ -235,20 +231,51 @@ void CTacticalMap::Submit_2D_Geometry(Camera_Class &cam)
     }
 }
 
+void CTacticalMap::Draw_Controls(Camera_Class &cam)
+{
+    for (Base_Interface_Class *control : ActiveControls)
+        if (!control->DrawMySelf() && control->GetText())
+            Draw_Control_Box(cam, *control, true);
+    // What is drawn so far is drawn now: the captions come after their
+    // boxes, over them, in every frame.
+    cam.Flush_Translucent();
+    for (Base_Interface_Class *control : ActiveControls)
+        if (!control->DrawMySelf() && control->GetText())
+            Draw_Control_Caption(cam, *control, true);
+    for (Base_Interface_Class *control : ActiveControls)
+        if (control->DrawMySelf())
+            control->Submit_Geometry(*Get_Transform(), cam);
+}
+
 void CTacticalMap::DrawControl(Camera_Class &cam, Base_Interface_Class *control, bool scaled)
 {
     if (!control || !control->GetText())
         return;
-    Interface_Placement at = Interface_Place(*control, scaled);
+    Draw_Control_Box(cam, *control, scaled);
+    cam.Flush_Translucent();
+    Draw_Control_Caption(cam, *control, scaled);
+}
+
+// The box stands on the dark panel: its own colour is translucent, and over
+// bright ground its green caption could not be read on it.
+void CTacticalMap::Draw_Control_Box(Camera_Class &cam, Base_Interface_Class &control, bool scaled)
+{
+    Interface_Placement at = Interface_Place(control, scaled);
     BBOX &box = at.box;
+    Instrument_Screen_Backing(cam, box, INSTRUMENT_PANEL_COLOR);
+    const double height = box.y1 - box.y0;
+    if (control.GetGeometry() & 8)
+        Draw_Zigouigui(cam, Vector_3D_Class(box.x0, box.y0, height), CONTROL_TEXT_COLOR, false);
+    if (control.GetGeometry() & 4)
+        Draw_Zigouigui(cam, Vector_3D_Class(box.x1, box.y0, height), CONTROL_TEXT_COLOR, true);
+    Display_2D_Box(box, cam, control.GetColor(), nullptr, nullptr);
+}
+
+void CTacticalMap::Draw_Control_Caption(Camera_Class &cam, Base_Interface_Class &control, bool scaled)
+{
+    const Interface_Placement at = Interface_Place(control, scaled);
     if (GlobalFont)
         GlobalFont->DrawString(cam, static_cast<unsigned>(std::max(at.textX, 0.0)),
                                static_cast<unsigned>(std::max(at.textY, 0.0)), CONTROL_TEXT_COLOR, at.scaleX, at.scaleY,
-                               control->GetText());
-    const double height = box.y1 - box.y0;
-    if (control->GetGeometry() & 8)
-        Draw_Zigouigui(cam, Vector_3D_Class(box.x0, box.y0, height), CONTROL_TEXT_COLOR, false);
-    if (control->GetGeometry() & 4)
-        Draw_Zigouigui(cam, Vector_3D_Class(box.x1, box.y0, height), CONTROL_TEXT_COLOR, true);
-    Display_2D_Box(box, cam, control->GetColor(), nullptr, nullptr);
+                               control.GetText());
 }

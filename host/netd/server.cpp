@@ -106,6 +106,8 @@ bool Same_Text(const std::string &a, const char *b)
 
 NetServer::~NetServer()
 {
+    while (!SharedRecords.empty())
+        Drop_Shared_Record(SharedRecords.begin()->first);
     if (Host)
         enet_host_destroy(Host);
 }
@@ -200,6 +202,7 @@ void NetServer::Step(int timeoutMs)
     Let_Go_Of_Quitters();
     if (Now_Ms() - LastLatencyMs >= LATENCY_PERIOD_MS) {
         LastLatencyMs = Now_Ms();
+        Note_Latencies();
         Send_Latencies();
         Note_Lines_Heard();
     }
@@ -308,6 +311,8 @@ bool NetServer::Make_Room(const Client &newcomer)
 // Every connection the server forgets goes through here.
 void NetServer::Erase_Client(std::map<_ENetPeer *, Client>::iterator it)
 {
+    if (it->second.id != 0)
+        Drop_Shared_Record(it->second.id);
     auto id = Ids.find(it->second.id);
     if (id != Ids.end() && id->second == &it->second)
         Ids.erase(id);
@@ -806,6 +811,7 @@ void NetServer::On_Proof(Client &c, const NetFrame &f)
     for (int tries = 0; tries < 65535 && (NextId == 0 || NextId == NF_LOBBY_MESSAGE_ID || Find_Client(NextId)); ++tries)
         ++NextId;
     c.id = NextId++;
+    c.rtt = static_cast<uint16_t>(std::min<uint32_t>(c.peer->roundTripTime, 0xFFFF));
     Ids[c.id] = &c;
     Users[c.user] = &c;
     Log_From(c.peer->address.host, MT7_LOG_INFO, "mt7netd: %s logged in as player %u", c.user.c_str(), c.id);
@@ -1601,8 +1607,7 @@ NetFrame NetServer::Player_Record(uint16_t code, const Client &p, uint32_t listS
     w.U8(static_cast<uint8_t>(p.group));
     w.U8(0);
     w.U32(flags);
-    uint32_t rtt = p.peer ? p.peer->roundTripTime : 0;
-    w.U16(static_cast<uint16_t>(rtt > 0xFFFF ? 0xFFFF : rtt));
+    w.U16(p.rtt);
     w.U16(key.length);
     w.U16(list.length);
     w.Raw(listBytes, sizeof listBytes);
@@ -1657,14 +1662,15 @@ bool NetServer::Pace_List(Client &to, size_t &budget)
     }
     const bool paced = to.listSession == NF_LOBBY_SESSION;
     const size_t window = to.readsBatches ? LIST_WINDOW_BATCHES : LIST_WINDOW_FRAMES;
-    size_t queued = Queued(to);
-    for (; to.listNext < to.listQueue.size() && budget > 0 && (!paced || queued < window) && !to.closing; --budget) {
+    // Each datagram that goes out (a record, or a full batch) counts in
+    // the bound.
+    if (paced)
+        Queued_Bound(to);
+    for (; to.listNext < to.listQueue.size() && budget > 0 && (!paced || to.queuedBound < window) && !to.closing;
+         --budget) {
         const Client *p = Find_Client(to.listQueue[to.listNext++]);
-        const size_t gathered = to.batch.size();
         if (p && p->session == to.listSession && p->state == Login::In)
-            Send_Player_Record(to, NF_MSG_PLAYERS_STORE, *p, to.listSession);
-        if (to.batch.size() < gathered || (!to.readsBatches && p))
-            ++queued;   // a datagram went out
+            Send_List_Record(to, *p);
     }
     if (to.listNext < to.listQueue.size() && !to.closing)
         return false;
@@ -1827,6 +1833,16 @@ void NetServer::Announce_Game(uint32_t gameId, bool removed)
     }
 }
 
+// A record carries the latency of the last round, not the line's of the
+// moment: a record that stays the same for a second is sent as one packet
+// to every list it goes in meanwhile.
+void NetServer::Note_Latencies()
+{
+    for (auto &e : Clients)
+        if (e.second.peer)
+            e.second.rtt = static_cast<uint16_t>(std::min<uint32_t>(e.second.peer->roundTripTime, 0xFFFF));
+}
+
 void NetServer::Send_Latencies()
 {
     for (auto &e : Clients) {
@@ -1890,21 +1906,94 @@ void NetServer::Send_Datagram(Client &to, const uint8_t *bytes, size_t size, boo
 {
     if (!to.peer || to.closing)
         return;
+    ENetPacket *p =
+        enet_packet_create(bytes, size, reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
+    if (p) {
+        Queue_Packet(to, p, reliable);
+        if (p->referenceCount == 0)
+            enet_packet_destroy(p);
+    }
+}
+
+// The packet stays its owner's: ENet holds a reference while it is queued.
+void NetServer::Queue_Packet(Client &to, ENetPacket *packet, bool reliable)
+{
+    if (!to.peer || to.closing)
+        return;
     Unflushed = true;
     // A peer that does not take what it is sent would hold it all here.
-    if (Queued(to) >= static_cast<size_t>(Config.peerQueueMax)) {
+    const size_t most = static_cast<size_t>(Config.peerQueueMax);
+    if (to.queuedBound >= most)
+        Measure_Queue(to);
+    if (to.queuedBound >= most) {
         Close(to, "too far behind");
         return;
     }
-    ENetPacket *p =
-        enet_packet_create(bytes, size, reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
-    if (p && enet_peer_send(to.peer, reliable ? NF_CHANNEL_RELIABLE : NF_CHANNEL_UNRELIABLE, p) != 0)
-        enet_packet_destroy(p);
+    if (enet_peer_send(to.peer, reliable ? NF_CHANNEL_RELIABLE : NF_CHANNEL_UNRELIABLE, packet) == 0)
+        ++to.queuedBound;
+}
+
+// A thousand newcomers who each read a frame a datagram need a thousand
+// records each: a record built once and held is one packet for all of
+// them, each of their queues holding a reference, not a packet for each.
+void NetServer::Send_List_Record(Client &to, const Client &p)
+{
+    if (to.readsBatches) {
+        Send_Player_Record(to, NF_MSG_PLAYERS_STORE, p, to.listSession);
+        return;
+    }
+    uint8_t bytes[NF_FRAME_MAX];
+    const int n = Frame_Build(Player_Record(NF_MSG_PLAYERS_STORE, p, to.listSession), bytes);
+    if (n == 0 || !to.peer || to.closing)
+        return;
+    if (ENetPacket *packet = Shared_Record(p.id, bytes, static_cast<size_t>(n)))
+        Queue_Packet(to, packet, true);
+}
+
+ENetPacket *NetServer::Shared_Record(uint16_t id, const uint8_t *bytes, size_t size)
+{
+    auto held = SharedRecords.find(id);
+    if (held != SharedRecords.end() && held->second->dataLength == size && memcmp(held->second->data, bytes, size) == 0)
+        return held->second;
+    Drop_Shared_Record(id);
+    ENetPacket *packet = enet_packet_create(bytes, size, ENET_PACKET_FLAG_RELIABLE);
+    if (!packet)
+        return nullptr;
+    RecordPackets.fetch_add(1);
+    ++packet->referenceCount;   // the server's own, until the record changes or its player goes
+    SharedRecords[id] = packet;
+    return packet;
+}
+
+void NetServer::Drop_Shared_Record(uint16_t id)
+{
+    auto held = SharedRecords.find(id);
+    if (held == SharedRecords.end())
+        return;
+    if (--held->second->referenceCount == 0)
+        enet_packet_destroy(held->second);
+    SharedRecords.erase(held);
 }
 
 size_t NetServer::Queued(const Client &to)
 {
     return to.peer ? enet_list_size(&to.peer->outgoingCommands) + enet_list_size(&to.peer->sentReliableCommands) : 0;
+}
+
+size_t NetServer::Queued_Bound(Client &to)
+{
+    if (to.peer && (to.peer->incomingDataTotal != to.measuredBytes || to.peer->lastReceiveTime != to.measuredAt))
+        Measure_Queue(to);
+    return to.queuedBound;
+}
+
+void NetServer::Measure_Queue(Client &to)
+{
+    to.queuedBound = Queued(to);
+    if (to.peer) {
+        to.measuredBytes = to.peer->incomingDataTotal;
+        to.measuredAt = to.peer->lastReceiveTime;
+    }
 }
 
 void NetServer::Refuse(Client &c, uint16_t code)

@@ -24,6 +24,7 @@
 struct _ENetHost;
 struct _ENetPeer;
 struct _ENetEvent;
+struct _ENetPacket;
 
 class NetServer {
 public:
@@ -100,6 +101,9 @@ public:
     int LimitedFrames() const { return Limited.load(); }
     // Test access: proofs the server has checked against an entry so far.
     int CheckedProofs() const { return Checked.load(); }
+    // Test access: packets built so far for the records of lists that go
+    // a frame a datagram.
+    int ListRecordPackets() const { return RecordPackets.load(); }
 
 private:
     enum class Login { Hello, Challenged, In };
@@ -141,6 +145,14 @@ private:
         int64_t connectedAt = 0;
         int64_t heardAt = 0;              // its last frame (or its connection)
         uint32_t lineHeardAt = 0;         // ENet's time its line last brought anything, as last looked at
+        // Datagrams queued for it and not yet acknowledged, at most: the
+        // count its last measure found and those sent since; and what its
+        // line had brought then (only what comes in acknowledges).
+        size_t queuedBound = 0;
+        uint32_t measuredBytes = 0, measuredAt = 0;
+        // The round trip its player records carry: its line's, as the last
+        // latency round (once a second) measured it.
+        uint16_t rtt = 0;
         // Rate buckets (tokens, refilled by the clock) and the frames over
         // the rate in the current burst.
         double chatTokens = 0, requestTokens = 0;
@@ -274,14 +286,28 @@ private:
     void Announce_Player_Gone(const Client &player, uint32_t session);
     void Announce_Game(uint32_t gameId, bool removed);
     void Send_Latencies();
+    void Note_Latencies();
 
     // A logged-in client that reads batches gets its reliable lobby frames
     // gathered until the round ends (or a batch is full); every other
     // frame goes at once, after what was gathered for that client.
     void Send(Client &to, const NetFrame &f, bool reliable = true);
     void Send_Datagram(Client &to, const uint8_t *bytes, size_t size, bool reliable);
-    // Datagrams queued for the client and not yet acknowledged.
+    // Datagrams queued for the client and not yet acknowledged: a walk of
+    // ENet's queues.
     static size_t Queued(const Client &to);
+    // The same, walked again only when the client's line has brought
+    // something since the last walk: a thousand lists waiting on their
+    // acknowledgements are each looked at in every round.
+    size_t Queued_Bound(Client &to);
+    void Measure_Queue(Client &to);
+    void Queue_Packet(Client &to, _ENetPacket *packet, bool reliable);
+    // A record of a list's queue to a client that reads one frame a
+    // datagram: the player's record as the list carries it, one packet
+    // shared by every such client it goes to while it stays the same.
+    void Send_List_Record(Client &to, const Client &p);
+    _ENetPacket *Shared_Record(uint16_t id, const uint8_t *bytes, size_t size);
+    void Drop_Shared_Record(uint16_t id);
     void Flush_Batch(Client &to);
     void Flush_Batches();
     void Flush();
@@ -300,6 +326,7 @@ private:
     std::atomic<int> Connections{0};
     std::atomic<int> Limited{0};
     std::atomic<int> Checked{0};
+    std::atomic<int> RecordPackets{0};
     Account_Book Accounts;
     std::unordered_map<std::string, Guesses> PairGuesses, AddressGuesses, AccountGuesses;
     std::unordered_map<std::string, int64_t> KnownPairs;   // a pair's last success
@@ -331,6 +358,9 @@ private:
     int64_t LastAnnounceMs = 0;   // when the last newcomers were told
     int64_t LastLoginSweep = 0;   // when the connections not logged in were last looked at
     std::vector<_ENetPeer *> Batched;   // connections with a batch gathered this round
+    // The packet of each player's list record last sent a frame a datagram,
+    // held by the server (one reference) for the next client it goes to.
+    std::unordered_map<uint16_t, _ENetPacket *> SharedRecords;
     bool FullLogged = false;
     bool TrimPending = false;   // a flood ended: free memory goes back at the next quiet round
     // Connections whose player quit, until they say their own goodbye; one

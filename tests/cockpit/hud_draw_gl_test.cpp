@@ -4,18 +4,26 @@
 // colour by the armour left, the speed line, the weapon rows ("----" for a
 // damaged weapon), the target panel's lines by the fire-control rating and
 // the arrow to a target behind; each placed by the screen size. The
-// weapon list reads over a bright sky.
+// weapon list reads over a bright sky; the squad's command menus, the
+// tactical map's controls and the detection warning read over a bright
+// sky, grass and the night.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "cockpit/console.h"
+#include "cockpit/displays.h"
 #include "cockpit/font.h"
 #include "cockpit/input_binding.h"
 #include "cockpit/instruments.h"
+#include "cockpit/interface.h"
 #include "cockpit/reticles.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/weapons/missile.h"
@@ -27,6 +35,7 @@
 #include "tests/support/screen_contrast.h"
 #include "tests/support/sdl_video_session.h"
 #include "tests/support/test_folders.h"
+#include "util/fileio.h"
 
 namespace hud_draw_gl_test {
 
@@ -189,6 +198,39 @@ protected:
     int Lit_Pixels(const Region &r)
     {
         return Count(r, [this](const Rgb &c) { return Lit(c); });
+    }
+    // The letters of a text in colour `text` drawn over `behind`, in a
+    // band: the pixels at least half covered by the letters (half way from
+    // `behind` to `text` on the channel where they differ most), their
+    // count, the leftmost (-1 for none) and the contrast of the middle one
+    // with `behind`, as the eye reads thin letters.
+    struct Letters_Read {
+        int count = 0, left = -1;
+        double middle = 1;
+    };
+    Letters_Read Letters(const Region &band, const Rgb &text, const Rgb &behind)
+    {
+        const int d[3] = {text.r - behind.r, text.g - behind.g, text.b - behind.b};
+        int k = 0;
+        for (int i = 1; i < 3; ++i)
+            k = std::abs(d[i]) > std::abs(d[k]) ? i : k;
+        std::vector<double> contrasts;
+        Letters_Read read;
+        for (int y = band.fromY; y < band.toY; ++y)
+            for (int x = band.fromX; x < band.toX; ++x) {
+                const Rgb c = Pixel(x, y);
+                const int v[3] = {c.r - behind.r, c.g - behind.g, c.b - behind.b};
+                if (d[k] == 0 || 2 * v[k] * (d[k] > 0 ? 1 : -1) < std::abs(d[k]))
+                    continue;
+                contrasts.push_back(Screen_Contrast(c, behind));
+                read.left = read.left < 0 || x < read.left ? x : read.left;
+            }
+        read.count = static_cast<int>(contrasts.size());
+        if (!contrasts.empty()) {
+            std::nth_element(contrasts.begin(), contrasts.begin() + contrasts.size() / 2, contrasts.end());
+            read.middle = contrasts[contrasts.size() / 2];
+        }
+        return read;
     }
     static bool Bright_Red(const Rgb &c) { return c.r > 150 && c.g < 80 && c.b < 80; }
     // Text strokes at 0.8 of the font's size: brighter than the shaded
@@ -621,6 +663,169 @@ TEST_P(Hud_Draw_Test, AGuidedMissileFlyingAtThePlayerShowsTheWarningUntilItBurst
     EXPECT_EQ(Count(box, Red_Text), 0) << "the warning goes with the missile";
     missile->Release();
 }
+
+// The scenes a HUD text must read over: a pale and a blue sky, grass, and
+// the night.
+const Rgb SCENES[] = {{235, 240, 245}, {170, 200, 240}, {90, 140, 60}, {10, 12, 20}};
+// Thin HUD letters read when their middle pixel stands from what lies
+// round them at 3 to 1, as the weapon list's do.
+constexpr double READABLE = 3.0;
+// Letter pixels that make a line of text seen at all.
+constexpr int LINE_PIXELS = 20;
+// The texts' colours: the menus' white and their dimmed lines, the map's
+// green captions, the detection warning's light red.
+constexpr Rgb MENU_TEXT{255, 255, 255}, MENU_DIM{159, 159, 159}, CAPTION{0, 255, 0}, WARNING_WORD{255, 96, 96};
+
+// The HUD command menus with the tactical map's layout of our data.
+class Hud_Menu_Test : public Hud_Draw_Test {
+protected:
+    void SetUp() override
+    {
+        Hud_Draw_Test::SetUp();
+        Set_Path((std::string(MT7_COCKPIT_DATA_DIR) + "/text/").c_str());
+        Map = new CTacticalMap(nullptr, nullptr, nullptr, "tactmap.txt", GetParam().width, GetParam().height, nullptr);
+        Menus = new CHudTactical(nullptr);
+    }
+    void TearDown() override
+    {
+        delete Menus;
+        delete Map;
+        Set_Path("");
+        Hud_Draw_Test::TearDown();
+    }
+    void Draw(const Rgb &scene, const std::function<void()> &draw)
+    {
+        Device->BlitFill(scene.r, scene.g, scene.b);
+        Camera->Begin_Scene();
+        draw();
+        Camera->End_Scene();
+    }
+    // Where the panel starts on row y: the first pixel from the left that
+    // is not the scene's colour.
+    int Panel_Left(int y, const Rgb &scene)
+    {
+        for (int x = 0; x < GetParam().width; ++x) {
+            const Rgb c = Pixel(x, y);
+            if (std::abs(c.r - scene.r) > 2 || std::abs(c.g - scene.g) > 2 || std::abs(c.b - scene.b) > 2)
+                return x;
+        }
+        return GetParam().width;
+    }
+
+    // The colour most of a region's pixels have (what the letters stand on).
+    Rgb Most_Common(const Region &r)
+    {
+        std::map<int, int> counts;
+        for (int y = r.fromY; y < r.toY; ++y)
+            for (int x = r.fromX; x < r.toX; ++x) {
+                const Rgb c = Pixel(x, y);
+                ++counts[c.r << 16 | c.g << 8 | c.b];
+            }
+        const auto most = std::max_element(counts.begin(), counts.end(),
+                                           [](const auto &a, const auto &b) { return a.second < b.second; });
+        return most == counts.end() ? Rgb{0, 0, 0} : Rgb{most->first >> 16, most->first >> 8 & 255, most->first & 255};
+    }
+
+    CTacticalMap *Map = nullptr;
+    CHudTactical *Menus = nullptr;
+};
+
+// The squad menu (every line open to a choice) and the attack menu with no
+// target known (every line dimmed) over each scene: every line's letters,
+// the first as the last, read on the panel, and stand clear of its left
+// edge.
+TEST_P(Hud_Menu_Test, TheCommandMenusReadOverAnySky)
+{
+    const float mx = GetParam().width / 640.0f, my = GetParam().height / 480.0f;
+    const int x0 = static_cast<int>(83 * mx), y0 = static_cast<int>(108 * my);
+    const float key = Font->GetTextSizeX("8", 0.8f) + 2;
+    for (int number : {1, 2}) {
+        ASSERT_TRUE(Menus->SetCurrentMenu(number)) << number;
+        const hud_tactical_menu_struct &menu = *Menus->Menu(number);
+        for (const Rgb &scene : SCENES) {
+            Draw(scene, [&] { Menus->DrawMenu(*Camera); });
+            const Rgb panel = Pixel(x0 - 3, y0 + 2);
+            const std::string where = "menu " + std::to_string(number) + ", scene " + std::to_string(scene.r) + "," +
+                                      std::to_string(scene.g) + "," + std::to_string(scene.b);
+            // The title, then each item: its letters and where they start.
+            struct Line {
+                const char *text;
+                float left, right, base;
+                bool enabled;
+            };
+            std::vector<Line> lines{{menu.title, x0 + menu.width - menu.titleWidth - 2, x0 + menu.width,
+                                     y0 + menu.titleHeight, true}};
+            float running = 2 * menu.titleHeight;
+            for (const hud_tactical_item_struct *item : menu.items)
+                if (item && item->text) {
+                    running += item->height;
+                    lines.push_back({item->text, x0 + menu.width - item->width - 2, x0 + menu.width - key,
+                                     y0 + running, item->enabled});
+                }
+            ASSERT_GE(lines.size(), 4u) << where;
+            for (const Line &line : lines) {
+                const int base = static_cast<int>(line.base);
+                const Region band{static_cast<int>(line.left) - 4, static_cast<int>(line.right), base - 12, base + 1};
+                const Letters_Read letters = Letters(band, line.enabled ? MENU_TEXT : MENU_DIM, panel);
+                EXPECT_GE(letters.count, LINE_PIXELS) << where << ": " << line.text;
+                EXPECT_GE(letters.middle, READABLE) << where << ": " << line.text;
+                if (letters.left >= 0)
+                    EXPECT_GE(letters.left - Panel_Left(base - 5, scene), 4)
+                        << where << ": " << line.text << " touches the panel's left edge";
+            }
+        }
+    }
+}
+
+// The tactical map's orders page over each scene: every caption reads on
+// its box.
+TEST_P(Hud_Menu_Test, TheTacticalMapsCaptionsReadOnTheirBoxesOverAnyGround)
+{
+    Map->Label(true);
+    Map->Orders(true);
+    ASSERT_GT(CTacticalMap::Active_Controls().size(), 3u);
+    const float mx = GetParam().width / 640.0f, my = GetParam().height / 480.0f;
+    for (const Rgb &scene : SCENES) {
+        Draw(scene, [&] { Map->Draw_Controls(*Camera); });
+        for (Base_Interface_Class *control : CTacticalMap::Active_Controls()) {
+            if (!control->GetText())
+                continue;
+            const BBOX &d = *control->GetDimensions();
+            const Region box{static_cast<int>(d.x0 * mx) + 1, static_cast<int>((d.x0 + d.x1) * mx) - 1,
+                             static_cast<int>(d.y0 * my) + 1, static_cast<int>((d.y0 + d.y1) * my) - 1};
+            const Rgb fill = Most_Common(box);
+            const Letters_Read letters = Letters(box, CAPTION, fill);
+            const std::string where =
+                std::string(control->GetText()) + ", scene " + std::to_string(scene.r) + "," + std::to_string(scene.g);
+            EXPECT_GE(letters.count, LINE_PIXELS) << where;
+            EXPECT_GE(letters.middle, READABLE) << where;
+        }
+    }
+}
+
+// Seen by the enemy over each scene, the word in the red frame reads on
+// what lies inside the frame.
+TEST_P(Hud_Draw_Test, TheDetectedWordReadsOverAnyGround)
+{
+    CRadar *radar = Sensors()->GetRadar();
+    Matrix_3D_Class frame = *Player->Get_Transform();
+    radar->PostSimulate(frame, 1.0);
+    radar->SetStealthPos(1.0f);
+    const int W = 640, H = 480;   // laid out for 640 x 480 without the world's camera
+    const Region area{W - 98, W - 12, H - 129, H - 114};   // inside the frame
+    for (const Rgb &scene : SCENES) {
+        Frame_Of(*radar, scene);
+        // Inside the frame, over the word's line: the frame's first row
+        // inside, at the right.
+        const Rgb inside = Pixel(area.toX - 2, area.fromY + 1);
+        const Letters_Read letters = Letters(area, WARNING_WORD, inside);
+        EXPECT_GE(letters.count, 2 * LINE_PIXELS) << "scene " << scene.r << "," << scene.g << "," << scene.b;
+        EXPECT_GE(letters.middle, READABLE) << "scene " << scene.r << "," << scene.g << "," << scene.b;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, Hud_Menu_Test,
+                         ::testing::Values(Screen_Mode{7, 640, 480}, Screen_Mode{9, 1024, 768}));
 
 INSTANTIATE_TEST_SUITE_P(Screens, Hud_Draw_Test,
                          ::testing::Values(Screen_Mode{7, 640, 480}, Screen_Mode{9, 1024, 768}));

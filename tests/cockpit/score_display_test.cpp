@@ -1,17 +1,34 @@
 // The multiplayer score board without a scene: which players each game type
 // ranks in which heap and by what, the ten-record limit, equal keys, the
-// time format, and the stand-by the console keeps it on.
+// time format, the stand-by the console keeps it on, and the words of each
+// table as the board draws them with our data's HUD texts.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "cockpit/console.h"
 #include "cockpit/displays.h"
+#include "cockpit/font.h"
+#include "cockpit/instruments.h"
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/world/world.h"
 #include "host/network_api.h"
+#include "models/texture.h"
+#include "render/graphbuf.h"
 #include "simnet/network.h"
+#include "tests/support/drawn_text.h"
+#include "tests/support/recording_camera.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_folders.h"
+#include "tests/util/model_fixture.h"
+#include "tools/lib/font_atlas.h"
+#include "util/byte_writer.h"
 
 namespace score_display_test {
 
@@ -197,6 +214,140 @@ TEST_F(ScoreDisplayTest, TheConsoleHoldsTheBoardAndItsMessagesBack)
     board.Toggle();
     console.Simulate(0.1);
     EXPECT_FALSE(console.MessageShown());
+}
+
+// The board drawn with our data's HUD texts and a font whose characters are
+// told apart by their cells, read back from the camera line by line.
+class ScoreBoardWords : public ScoreDisplayTest {
+protected:
+    void SetUp() override
+    {
+        ScoreDisplayTest::SetUp();
+        Texture_Cache = new Texture_Cache_Class;
+        Texture_Cache->SetCachePath("./");
+        ASSERT_TRUE(Write_Bytes((Files.path() + "/font.met").c_str(), Build_Font_Metrics(Grid_Font_Metrics())));
+        char name[] = "font.tga";
+        font = new CFont(name, 16, 16, 256);
+        shown = new Score_Display_Class(320, 320, font);
+        Global_Score_Display = shown;
+        Load_Hud_Texts(std::string(MT7_BUILD_DATA_DIR) + "/objects/targetid.txt");
+    }
+    void TearDown() override
+    {
+        for (int i = 0; i < USER_HUD_STRING_COUNT; ++i) {
+            free(UserHudStrings[i]);
+            UserHudStrings[i] = saved[i];
+        }
+        delete shown;
+        font->Release();
+        buffer->Release();
+        delete Texture_Cache;
+        Texture_Cache = nullptr;
+        ScoreDisplayTest::TearDown();
+    }
+    // HUD text n is the file's line 1800 + n, as the world reads it.
+    void Load_Hud_Texts(const std::string &path)
+    {
+        std::ifstream in(path);
+        ASSERT_TRUE(in) << path;
+        for (int i = 0; i < USER_HUD_STRING_COUNT; ++i) {
+            saved[i] = UserHudStrings[i];
+            UserHudStrings[i] = nullptr;
+        }
+        std::string line;
+        while (std::getline(in, line)) {
+            int number = 0, at = 0;
+            if (sscanf(line.c_str(), "%d:%n", &number, &at) == 1 && at > 0 && number >= 1800 &&
+                number < 1800 + USER_HUD_STRING_COUNT)
+                UserHudStrings[number - 1800] = strdup(line.c_str() + at);
+        }
+    }
+    std::vector<Drawn_Text> Draw(int type)
+    {
+        config->SetMpGameType(type);
+        camera.Polygons.clear();
+        shown->Simulate(0.1);
+        shown->Submit_Geometry(&camera);
+        return Drawn_Texts(camera, *font);
+    }
+
+    Temp_Dir Files;
+    model_fixture::In_Directory Here{Files.path()};
+    char *saved[USER_HUD_STRING_COUNT] = {};
+    CFont *font = nullptr;
+    Score_Display_Class *shown = nullptr;
+    Graphic_Buffer_Class *buffer = new Graphic_Buffer_Class(640, 480, 4);
+    Recording_Camera camera{buffer};
+};
+
+// What a player reads on each table: over every figure of his row the
+// header that names it, and under the rows of a team the word for their
+// sums. Each figure of the row is told apart by its value.
+TEST_F(ScoreBoardWords, EveryLabelNamesWhatItLabels)
+{
+    dt_Stats ada{};
+    ada.kills = 7;
+    ada.deaths = 3;
+    ada.flagsCaptured = 2;
+    ada.elapsedSeconds = 65;
+    ada.score = 40;
+    api.AddPlayer(1, "ADA", 1);
+    api.SetPlayerStats(1, ada);
+    dt_Stats bob{};
+    bob.kills = 1;
+    api.AddPlayer(2, "BOB", 2);
+    api.SetPlayerStats(2, bob);
+    shown->Activate();
+    struct Case {
+        int type;
+        const char *what, *byte40;   // the game, and what byte 40 of the statistics counts in it
+        bool totals;
+    } const cases[] = {
+        {1, "deathmatch", "", false},     {2, "steal the beacon", "", false}, {3, "capture the flag", "FLAGS", true},
+        {5, "strategic", "BLDGS", true}, {6, "duel", "", false},
+    };
+    for (const Case &c : cases) {
+        const std::vector<Drawn_Text> lines = Draw(c.type);
+        for (const Drawn_Text &line : lines)
+            EXPECT_FALSE(line.text.size() > 1 && line.text[0] == 'T' && isdigit(line.text[1]))
+                << c.what << ": a HUD text our data lacks: " << line.text;
+        const Drawn_Text *name = nullptr;
+        for (const Drawn_Text &line : lines)
+            if (line.text == "ADA")
+                name = &line;
+        ASSERT_NE(name, nullptr) << c.what;
+        const std::vector<std::pair<std::string, std::string>> named = {
+            {"7", "KILLS"}, {"3", "DEATHS"}, {"2", c.byte40}, {"1:05", "TIME"}, {"40", "SCORE"}};
+        int figures = 0;
+        for (const Drawn_Text &figure : lines) {
+            if (figure.y != name->y || &figure == name)
+                continue;
+            std::string value = figure.text.substr(figure.text.find_first_not_of(' '));
+            std::string expected = "?";
+            for (const auto &n : named)
+                if (n.first == value)
+                    expected = n.second;
+            // The header: the nearest line above the row over the figure.
+            const Drawn_Text *header = nullptr;
+            for (const Drawn_Text &line : lines)
+                if (line.y < name->y && line.x < figure.right && line.right > figure.x &&
+                    (!header || line.y > header->y))
+                    header = &line;
+            ASSERT_NE(header, nullptr) << c.what << ": " << value;
+            EXPECT_EQ(header->text, expected) << c.what << ": the header over " << value;
+            ++figures;
+        }
+        EXPECT_GT(figures, 0) << c.what;
+        // The team tables: the sums under the team's rows.
+        const Drawn_Text *label = nullptr;
+        for (const Drawn_Text &line : lines)
+            if (line.x == name->x && line.y > name->y && (!label || line.y < label->y))
+                label = &line;
+        if (c.totals) {
+            ASSERT_NE(label, nullptr) << c.what;
+            EXPECT_EQ(label->text, "TOTAL") << c.what << ": the sums' label";
+        }
+    }
 }
 
 }   // namespace score_display_test

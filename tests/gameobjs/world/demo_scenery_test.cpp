@@ -102,8 +102,8 @@ TEST_F(Demo_Scenery, TheHudSpeaksWordsNotNumbers)
         EXPECT_STREQ(UserHudStrings[word.index], word.text) << word.index;
     }
     for (int i = 0; i <= 57; ++i) {
-        if (i == 19 || i == 43)
-            continue;   // no instrument asks for these
+        if (i == 19)
+            continue;   // no instrument asks for it
         const std::string placeholder = "T" + std::to_string(i);
         EXPECT_NE(UserHudStrings[i], placeholder) << "HUD text " << i << " is missing";
     }

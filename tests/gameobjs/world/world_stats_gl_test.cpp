@@ -1,26 +1,32 @@
 // The multiplayer statistics table and the score board on the screen: one
 // row per player whose statistics the host's list holds, most kills first,
 // under a heading row; read back from a screenshot, row band by row band.
+// The board's rows read over a bright sky.
 #include "gameobjs/world/world.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cockpit/displays.h"
 #include "cockpit/font.h"
+#include "cockpit/instrument_draw.h"
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/world/sim_video.h"
 #include "host/network_api.h"
 #include "models/texture.h"
 #include "render/camera.h"
+#include "render/face_material.h"
 #include "render/opengl_device.h"
 #include "tests/support/master_lists_files.h"
+#include "tests/support/screen_contrast.h"
 #include "tests/support/sdl_video_session.h"
 #include "tests/support/test_folders.h"
 
@@ -253,6 +259,51 @@ TEST_F(WorldStatsGlTest, ANameWiderThanItsColumnStopsShortOfTheKills)
     EXPECT_GT(Lit(225, 235, top, firstRow), 0) << "no kills";
     EXPECT_GT(Lit(145, 215, secondRow - a, secondRow), 5);
     EXPECT_EQ(Lit(215, 225, secondRow - a, secondRow), 0);
+}
+
+// Over a bright sky drawn with the scene, the first player's row on the
+// board: its letters (the pixels half way or more from what lies round them to
+// white) stand from it at 3 to 1, as thin HUD letters read.
+TEST_F(WorldStatsGlTest, TheScoreBoardsRowsReadOverABrightSky)
+{
+    struct Rgb {
+        int r, g, b;
+    };
+    constexpr uint32_t SKY = 0xFFF5F0EBu;   // (235, 240, 245)
+    Add_Player(1, "JI", 1, 1);
+    Add_Player(2, "WWWWW", 2, 9);
+    Draw([](Camera_Class &camera) {
+        const float w = static_cast<float>(camera.Get_Width()), h = static_cast<float>(camera.Get_Height());
+        const float xs[4] = {0, 0, w, w}, ys[4] = {0, h, 0, h};
+        const uint32_t colors[4] = {SKY, SKY, SKY, SKY};
+        camera.Reserve_Polygon(nullptr, MATERIAL_NO_FOG);
+        Instrument_Emit_Quad(camera, xs, ys, Instrument_Screen_Depth(camera), colors, nullptr);
+        ASSERT_NE(Global_Score_Display, nullptr);
+        Global_Score_Display->Toggle();
+        Global_Score_Display->Simulate(0.1);
+        Global_Score_Display->Submit_Geometry(&camera);
+    });
+    int rgb[3];
+    Pixel(10, 10, rgb);
+    ASSERT_GT(rgb[0] + rgb[1] + rgb[2], 600) << "the sky round the board";
+    const int a = static_cast<int>(GlobalFont->GetTextSizeY("X", 0.8f));
+    {
+        const int row = 84 + 5 * a;   // the first player's (WWWWW's)
+        // What lies round the letters: the box inside its left edge.
+        Pixel(138, row - a / 2, rgb);
+        const Rgb behind{rgb[0], rgb[1], rgb[2]};
+        std::vector<double> contrasts;
+        for (int y = row - a; y < row; ++y)
+            for (int x = 145; x < 270; ++x) {   // the name and the kills
+                Pixel(x, y, rgb);
+                const Rgb c{rgb[0], rgb[1], rgb[2]};
+                if (2 * (c.r + c.g + c.b - behind.r - behind.g - behind.b) >= 3 * 255 - behind.r - behind.g - behind.b)
+                    contrasts.push_back(Screen_Contrast(c, behind));
+            }
+        ASSERT_GT(contrasts.size(), 5u) << "the row at " << row;
+        std::nth_element(contrasts.begin(), contrasts.begin() + contrasts.size() / 2, contrasts.end());
+        EXPECT_GE(contrasts[contrasts.size() / 2], 3.0) << "the row at " << row;
+    }
 }
 
 TEST_F(WorldStatsGlTest, AClosedScoreBoardDrawsNothing)

@@ -1,6 +1,8 @@
 // A crowd that logs in and enters the lobby at once: every player's list
 // ends up holding everybody, and what it costs the wire grows with the
-// records the lists need, not with a datagram for each of them.
+// records the lists need, not with a datagram for each of them; a crowd
+// whose clients read one frame a datagram costs the server one packet for
+// each player's record, not one for each list it goes in.
 #include <gtest/gtest.h>
 #include <enet/enet.h>
 
@@ -51,20 +53,21 @@ void Send_To(ENetPeer *peer, const NetFrame &f)
                    enet_packet_create(bytes, static_cast<size_t>(n), ENET_PACKET_FLAG_RELIABLE));
 }
 
-// Every member of the crowd on one host of 127.0.0.1, serviced by the test.
+// Every member of the crowd on one host of 127.0.0.1, serviced by the test;
+// one member in olderEvery reads no batches.
 class Crowd {
 public:
-    explicit Crowd(uint16_t port) : Members(CROWD)
+    explicit Crowd(uint16_t port, int size = CROWD, int olderEvery = OLDER_CLIENT_EVERY) : Members(size)
     {
         Net_Initialize();
-        Host = enet_host_create(nullptr, CROWD, NF_CHANNELS, 0, 0);
+        Host = enet_host_create(nullptr, static_cast<size_t>(size), NF_CHANNELS, 0, 0);
         ENetAddress server;
         enet_address_set_host_ip(&server, "127.0.0.1");
         server.port = port;
-        for (int i = 0; i < CROWD; ++i) {
+        for (int i = 0; i < size; ++i) {
             Crowd_Member &m = Members[static_cast<size_t>(i)];
             m.index = i;
-            m.readsBatches = i % OLDER_CLIENT_EVERY != 0;
+            m.readsBatches = i % olderEvery != 0;
             m.readsCompact = m.readsBatches && i % PLAIN_BATCHES_EVERY != 0;
             m.peer = enet_host_connect(Host, &server, NF_CHANNELS, 0);
             m.peer->data = &m;
@@ -128,7 +131,7 @@ private:
     bool Complete() const
     {
         for (const Crowd_Member &m : Members)
-            if (!m.in || m.listed.size() != static_cast<size_t>(CROWD))
+            if (!m.in || m.listed.size() != Members.size())
                 return false;
         return true;
     }
@@ -261,6 +264,33 @@ TEST_F(NetServerCrowd, ALineFromAPlayerTheNewcomersListHasNotReachedIsNamed)
     EXPECT_EQ(late.unnamed, 0) << "lines came before their senders' records";
     EXPECT_EQ(crowd->Members.back().unnamed, 0);
     enet_peer_disconnect_now(late.peer, 0);
+}
+
+// A crowd of clients that each read one frame a datagram: every list is
+// complete, each record came as a datagram of its own, and the server built
+// a packet for a player's record only when it changed (its latency, once a
+// second), not once for every list it went in.
+TEST(NetServerSingleFrameCrowd, EachPlayersRecordIsOnePacketForEveryList)
+{
+    constexpr int SIZE = 120;
+    std::vector<std::pair<std::string, std::string>> users;
+    for (int i = 0; i < SIZE; ++i)
+        users.emplace_back(Crowd_Name(i), "pw");
+    NetServer::Settings s;
+    s.maxClients = SIZE + 10;
+    s.maxClientsPerAddress = SIZE + 10;
+    Net_Test_Server server(users, s);
+    ASSERT_TRUE(server.Started);
+    Crowd crowd(server.Port(), SIZE, 1);
+    ASSERT_TRUE(crowd.Until_Lists_Complete());
+    int records = 0;
+    for (const Crowd_Member &m : crowd.Members) {
+        EXPECT_GE(m.datagrams, m.records) << Crowd_Name(m.index);
+        records += m.records;
+    }
+    ASSERT_GE(records, SIZE * SIZE);
+    EXPECT_LT(server.Server.ListRecordPackets() * 10, records)
+        << server.Server.ListRecordPackets() << " packets for " << records << " records";
 }
 
 // A crowd's connections all wait in the server's socket: one round takes
