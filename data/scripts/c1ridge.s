@@ -9,7 +9,8 @@
 ; Its compass marker counts his squadmates too: the mission does not. The
 ; screen's leader is the player's to fight (the squad never targets him),
 ; and the screen slips back over the ridge, the mission lost, after three
-; minutes unless it is broken by then.
+; minutes unless it is broken by then. A gear of the screen that walks off
+; the ridge is sent back along its patrol path.
 ;
 ; The player is told on the message line, and on the objectives, what he has
 ; done and what is next: the nav point reached, the screen broken, and at the
@@ -41,6 +42,7 @@ function "GetUnitPosition" 1 import      ; 17: unit id (6: the player)
 function "VectorMag" 0 import            ; 18: vector
 function "Cantarget" 1 import         ; 19: unit name, 0: only the player targets it
 function "RegisterString" 0 import       ; 20: text on the message line
+function "GetUnitPosition" 0 import      ; 21: unit name
 global 12                                ; g0: screen broken, g4: Alpha reached, g8: outcome
 state 0 Start
 state 10 NavReached
@@ -171,6 +173,47 @@ Check:
     egosub 6
     stackop -8
 Far:
+    ; A gear of the screen that has walked off more than 150 m from its post
+    ; walks the ridge's patrol path again: the fight stays within the
+    ; player's reach (his radar sees 300 m).
+    qarg string:"Enemy1"
+    egosub 8
+    stackop -4
+    jz Reach2 a0+0:int
+    qarg string:"Enemy1"
+    egosub 21
+    stackop -4
+    sub a0 a0+0:vector vector:1310,12,1610
+    qarg a0+0:vector
+    egosub 18
+    stackop -12
+    gt a0 a0+0:float float:150
+    jz Reach2 a0+0:float
+    qarg string:"Enemy1"
+    qarg string:"RidgePatrol"
+    qarg float:0
+    egosub 13
+    stackop -12
+Reach2:
+    qarg string:"Enemy2"
+    egosub 8
+    stackop -4
+    jz Standing a0+0:int
+    qarg string:"Enemy2"
+    egosub 21
+    stackop -4
+    sub a0 a0+0:vector vector:1310,12,1610
+    qarg a0+0:vector
+    egosub 18
+    stackop -12
+    gt a0 a0+0:float float:150
+    jz Standing a0+0:float
+    qarg string:"Enemy2"
+    qarg string:"RidgePatrol"
+    qarg float:0
+    egosub 13
+    stackop -12
+Standing:
     qarg string:"Enemy1"
     egosub 8
     stackop -4

@@ -7,7 +7,8 @@
 // is lost or when the screen still stands after three minutes. Each step
 // and each end is told on the message line and the objectives. The
 // screen's leader is the player's to fight: the squad never targets him,
-// and his target box names him as the briefing does.
+// and his target box names him as the briefing does. A gear of the screen
+// that walks off the ridge walks back to it.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -232,6 +233,23 @@ TEST_F(First_Mission, AScreenBrokenLateNoLongerSlipsBack)
     Come_To_Alpha();
     ASSERT_TRUE(world->IsEnding());
     EXPECT_EQ(world->GetResult(), GAME_RESULT_SUCCESS);
+}
+
+// A screen's gear that has walked off the ridge, out of the reach of the
+// player's radar, walks back to it: the fight stays within his reach.
+TEST_F(First_Mission, AGearThatWalksOffTheRidgeComesBack)
+{
+    for (const char *name : SCREEN) {
+        Entity_Class *gear = Named(name);
+        Matrix_3D_Class at = *gear->Get_Transform();
+        at.p[2] -= 320.0;
+        gear->Set_Transform(at);
+    }
+    Frames(90 * 20);
+    for (const char *name : SCREEN) {
+        const Vector_3D_Class at = Named(name)->Get_Transform()->Position();
+        EXPECT_LT(std::hypot(at.x - 1310.0, at.z - 1610.0), 200.0) << name << " stays away";
+    }
 }
 
 TEST_F(First_Mission, ThePlayersLossLosesTheMission)
