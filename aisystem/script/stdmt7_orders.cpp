@@ -291,10 +291,14 @@ void B_ReleaseFX(Script_Args &a, MT7_CONSTANT *)
 // The text goes through "%s", never as the format itself: a mission's or
 // the text table's per cent sign would otherwise make the console read
 // arguments that were never passed.
+// The line is logged as well: what a mission told its player is read back
+// from the log by the runs that play it.
 void Notify(const char *text)
 {
-    if (Global_Console && text)
+    if (Global_Console && text) {
         Global_Console->SetNotifyText("%s", text);
+        mt7_log(MT7_LOG_INFO, "script: the message line reads \"%s\"", text);
+    }
 }
 void B_RegisterString(Script_Args &a, MT7_CONSTANT *) { Notify(String(a)); }
 void B_RegisterText(Script_Args &a, MT7_CONSTANT *)

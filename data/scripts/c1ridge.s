@@ -1,14 +1,23 @@
 ; Ridge Patrol, the first campaign mission: the world's script.
 ; Objectives on the console, a nav point at the ridge's foot, a squadmate's
 ; call, the screen's alert, and the end: victory when the scout screen (two
-; gears, the turret and its troopers) is destroyed, defeat when the player is
-; lost. The player himself must come down to nav point Alpha at the ridge's
-; foot: with the screen destroyed the mission waits 45 seconds for him there
-; and is lost when he never comes (his squad cannot make the sweep's report).
+; gears: its leader in a Picket, and a Hornet) is destroyed, defeat when the
+; player is lost. The player himself must come down to nav point Alpha at
+; the ridge's foot: with the screen destroyed the mission waits 45 seconds
+; for him there and is won only in part when he never comes (his squad
+; cannot make the sweep's report).
 ; Its compass marker counts his squadmates too: the mission does not. The
 ; screen's leader is the player's to fight (the squad never targets him),
 ; and the screen slips back over the ridge, the mission lost, after three
-; minutes.
+; minutes unless it is broken by then. A gear of the screen that walks off
+; the ridge is sent back along its patrol path.
+;
+; The player is told on the message line, and on the objectives, what he has
+; done and what is next: the nav point reached, the screen broken, and at the
+; end how the mission went. Each way of losing ends with its own line and its
+; objective failed: he is down, or the screen slipped back (both a failure),
+; or he broke the screen and never made the report at Alpha (a partial
+; success, whose debriefing says so).
 ;
 ; Built-ins take their arguments pushed first to last and popped by the
 ; caller (stackop); a result comes back in accumulator 0.
@@ -21,7 +30,7 @@ function "QueueDialog" 2 import          ; 5: line, delay, speaker id (7 on; 15:
 function "SetTimer" 0 import             ; 6: seconds, state
 function "UserAlive" 0 import            ; 7
 function "IsAlive" 1 import              ; 8: unit name
-function "MissionOver" 1 import          ; 9: outcome (1 won, 0 lost), delay
+function "MissionOver" 1 import          ; 9: outcome (1 won, 2 partly won, 0 lost), delay
 function "DebugLog" 3 import             ; 10: text to the mission's log
 function "BeginLog" 0 import             ; 11: log file name
 function "EndLog" 0 import               ; 12
@@ -32,6 +41,9 @@ function "EnableState" 0 import          ; 16: state
 function "GetUnitPosition" 1 import      ; 17: unit id (6: the player)
 function "VectorMag" 0 import            ; 18: vector
 function "Cantarget" 1 import         ; 19: unit name, 0: only the player targets it
+function "RegisterString" 0 import       ; 20: text on the message line
+function "GetUnitPosition" 0 import      ; 21: unit name
+global 12                                ; g0: screen broken, g4: Alpha reached, g8: outcome
 state 0 Start
 state 10 NavReached
 state 20 Check
@@ -132,6 +144,14 @@ NavReached:
     qarg string:"c1ridge: nav point Alpha reached\n"
     egosub 10
     stackop -4
+    asgn g4+0:int int:1
+    ; With the screen already broken the victory follows at once and says
+    ; so; otherwise the screen is what is left.
+    jnz NavSaid g0+0:int
+    qarg string:"Nav point Alpha reached. Now break the scout screen on the ridge."
+    egosub 20
+    stackop -4
+NavSaid:
     fret 0
 
 ; ---- twice a second: is the player lost, is the screen destroyed? -----------
@@ -153,23 +173,52 @@ Check:
     egosub 6
     stackop -8
 Far:
+    ; A gear of the screen that has walked off more than 150 m from its post
+    ; walks the ridge's patrol path again: the fight stays within the
+    ; player's reach (his radar sees 300 m).
+    qarg string:"Enemy1"
+    egosub 8
+    stackop -4
+    jz Reach2 a0+0:int
+    qarg string:"Enemy1"
+    egosub 21
+    stackop -4
+    sub a0 a0+0:vector vector:1310,12,1610
+    qarg a0+0:vector
+    egosub 18
+    stackop -12
+    gt a0 a0+0:float float:150
+    jz Reach2 a0+0:float
+    qarg string:"Enemy1"
+    qarg string:"RidgePatrol"
+    qarg float:0
+    egosub 13
+    stackop -12
+Reach2:
+    qarg string:"Enemy2"
+    egosub 8
+    stackop -4
+    jz Standing a0+0:int
+    qarg string:"Enemy2"
+    egosub 21
+    stackop -4
+    sub a0 a0+0:vector vector:1310,12,1610
+    qarg a0+0:vector
+    egosub 18
+    stackop -12
+    gt a0 a0+0:float float:150
+    jz Standing a0+0:float
+    qarg string:"Enemy2"
+    qarg string:"RidgePatrol"
+    qarg float:0
+    egosub 13
+    stackop -12
+Standing:
     qarg string:"Enemy1"
     egosub 8
     stackop -4
     jnz Again a0+0:int
     qarg string:"Enemy2"
-    egosub 8
-    stackop -4
-    jnz Again a0+0:int
-    qarg string:"Redoubt1"
-    egosub 8
-    stackop -4
-    jnz Again a0+0:int
-    qarg string:"Trooper1"
-    egosub 8
-    stackop -4
-    jnz Again a0+0:int
-    qarg string:"Trooper2"
     egosub 8
     stackop -4
     jnz Again a0+0:int
@@ -215,6 +264,9 @@ Won:
     qarg string:"c1ridge: the scout screen is destroyed\n"
     egosub 10
     stackop -4
+    qarg string:"The ridge is clear and the report is made. Mission accomplished."
+    egosub 20
+    stackop -4
     egosub 12
     qarg int:1
     qarg float:2
@@ -225,26 +277,55 @@ Lost:
     qarg string:"c1ridge: the player is lost\n"
     egosub 10
     stackop -4
+    qarg string:"Your gear is down. The ridge patrol has failed."
+    egosub 20
+    stackop -4
+    asgn g8+0:int int:0
     jmp Failed
 ; ---- the screen is destroyed: the player has 45 seconds to reach Alpha ----
 Report:
     qarg int:41
     egosub 15
     stackop -4
+    ; Broken, the screen can no longer slip back over the ridge.
+    qarg int:50
+    egosub 15
+    stackop -4
+    asgn g0+0:int int:1
+    qarg int:0
+    qarg int:2
+    egosub 1
+    stackop -8
+    ; At Alpha already, the player has won: the victory says so.
+    jnz Reported g4+0:int
+    qarg string:"The scout screen is broken. Come down to nav point Alpha within 45 seconds."
+    egosub 20
+    stackop -4
     qarg float:45
     qarg int:30
     egosub 6
     stackop -8
+Reported:
     fret 0
 TimeUp:
     qarg string:"c1ridge: the player never reached nav point Alpha\n"
     egosub 10
     stackop -4
+    ; The screen is broken, but the sweep's report was never made: a
+    ; partial success, which its debriefing tells.
+    qarg string:"No report from nav point Alpha: the sweep is left unfinished."
+    egosub 20
+    stackop -4
+    asgn g8+0:int int:2
     jmp Failed
 Withdrawn:
     qarg string:"c1ridge: the screen slipped back over the ridge\n"
     egosub 10
     stackop -4
+    qarg string:"The scout screen has slipped back over the ridge. The ridge patrol has failed."
+    egosub 20
+    stackop -4
+    asgn g8+0:int int:0
 Failed:
     ; Lost: neither the watch nor a late nav point may overturn it
     ; while the mission ends.
@@ -252,6 +333,9 @@ Failed:
     egosub 15
     stackop -4
     qarg int:20
+    egosub 15
+    stackop -4
+    qarg int:30
     egosub 15
     stackop -4
     qarg int:40
@@ -263,12 +347,21 @@ Failed:
     qarg int:50
     egosub 15
     stackop -4
+    ; Each objective not met has failed.
+    jnz ScreenMet g0+0:int
     qarg int:0
     qarg int:3
     egosub 1
     stackop -8
+ScreenMet:
+    jnz AlphaMet g4+0:int
+    qarg int:1
+    qarg int:3
+    egosub 1
+    stackop -8
+AlphaMet:
     egosub 12
-    qarg int:0
+    qarg g8+0:int
     qarg float:2
     egosub 9
     stackop -8

@@ -21,6 +21,7 @@
 #include "cockpit/reticles.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/weapons/weapon.h"
+#include "gameobjs/world/configuration.h"
 #include "gameobjs/world/world.h"
 #include "host/mt7_log.h"
 #include "util/vesk_config.h"
@@ -73,15 +74,21 @@ bool Parse_Line(const std::string &line, const Sim_Event_Control &control, Sim_E
         return true;
     }
     if (verb == "aim" || verb == "fight") {
-        std::string span, extra;
-        words >> span >> extra;
-        long frames = 0;
-        if (!Number(span, false, 1, SIM_EVENT_AIM_LIMIT, frames) || !extra.empty()) {
+        std::string span, stray, extra;
+        words >> span >> stray >> extra;
+        long frames = 0, tenths = 0;
+        if (!Number(span, false, 1, SIM_EVENT_AIM_LIMIT, frames) || (verb == "aim" && !stray.empty()) ||
+            !extra.empty()) {
             why = verb + " takes a count of frames from 1 to " + std::to_string(SIM_EVENT_AIM_LIMIT);
+            return false;
+        }
+        if (!stray.empty() && !Number(stray, false, 1, SIM_EVENT_STRAY_LIMIT, tenths)) {
+            why = "a fight's stray is from 1 to " + std::to_string(SIM_EVENT_STRAY_LIMIT) + " tenths of a degree";
             return false;
         }
         e.kind = verb == "aim" ? SIM_EVENT_AIM : SIM_EVENT_FIGHT;
         e.span = static_cast<uint32_t>(frames);
+        e.stray = static_cast<int>(tenths);
         return true;
     }
     static const std::pair<const char *, Sim_Event_Kind> VERBS[] = {
@@ -151,6 +158,8 @@ constexpr uint32_t PICK_SEEN_EVERY = 100, PICK_UNSEEN_EVERY = 10;
 // (when only harmless ones are left, it is fought).
 constexpr uint32_t CYCLE_EVERY = 10;
 constexpr int HARMLESS_PASSES = 6;
+// An unsteady hand strays anew every half second (frames of 50 ms).
+constexpr uint32_t STRAY_EVERY = 10;
 
 // A binding's first control when it is a key or a mouse button: what the
 // hand presses for it.
@@ -310,8 +319,8 @@ void Sim_Aim_Motion(const Sim_Aim_View &view, int &dx, int &dy, double &offRight
     for (double &c : r)
         c /= rLength;
     const double level = std::sqrt(to[0] * to[0] + to[2] * to[2]);
-    offRight = std::atan2(Dot(to, r), Dot(to, a)) * DEGREES;
-    offDown = (std::atan2(ahead[1], aLength) - std::atan2(to[1], level)) * DEGREES;
+    offRight = std::atan2(Dot(to, r), Dot(to, a)) * DEGREES + view.strayRight;
+    offDown = (std::atan2(ahead[1], aLength) - std::atan2(to[1], level)) * DEGREES + view.strayDown;
     // A pixel to the right turns the aim to the right, one down lowers it;
     // bounded before rounding, whatever the scale.
     const auto pixels = [](double motion) {
@@ -371,6 +380,11 @@ void Sim_Event_Player::Aim(uint32_t frame)
         Fight(frame, nullptr, 0, 0);
         return;
     }
+    if (fightEnd != 0 && stray > 0) {
+        Stray(frame);
+        view.strayRight = strayRight;
+        view.strayDown = strayDown;
+    }
     int dx = 0, dy = 0;
     double right = 0, down = 0;
     Sim_Aim_Motion(view, dx, dy, right, down);
@@ -383,6 +397,24 @@ void Sim_Event_Player::Aim(uint32_t frame)
     aimSeen = true;
     Synthetic_Input_Motion(dx, dy);
     Fight(frame, &view, right, down);
+}
+
+// An unsteady hand's stray, drawn anew every STRAY_EVERY frames, even over
+// the disc of the fight's error: the hand's own draws, so that the
+// simulation's stream (and with it the rest of the run) is that of a steady
+// hand.
+void Sim_Event_Player::Stray(uint32_t frame)
+{
+    if (frame < nextStray)
+        return;
+    nextStray = frame + STRAY_EVERY;
+    const auto draw = [this] {
+        strayState = strayState * 1103515245u + 12345u;
+        return static_cast<double>(strayState >> 8) / static_cast<double>(1u << 24);
+    };
+    const double reach = stray / 10.0 * std::sqrt(draw()), turn = 2 * 3.14159265358979 * draw();
+    strayRight = reach * std::cos(turn);
+    strayDown = reach * std::sin(turn);
 }
 
 // The fight's part of a frame: the nearest enemy targeted now and then, the
@@ -425,7 +457,7 @@ void Sim_Event_Player::Post(const Sim_Event &e)
     if (e.kind == SIM_EVENT_MOUSE)
         what = std::to_string(e.dx) + " " + std::to_string(e.dy);
     else if (e.kind == SIM_EVENT_AIM || e.kind == SIM_EVENT_FIGHT)
-        what = std::to_string(e.span);
+        what = std::to_string(e.span) + (e.stray > 0 ? " " + std::to_string(e.stray) : "");
     mt7_log(MT7_LOG_INFO, "simevents: frame %u: %s %s", static_cast<unsigned>(e.frame), Verb(e.kind), what.c_str());
     if (e.kind == SIM_EVENT_MOUSE) {
         Synthetic_Input_Motion(e.dx, e.dy);
@@ -440,6 +472,13 @@ void Sim_Event_Player::Post(const Sim_Event &e)
         fightEnd = e.frame + e.span;
         nextPick = e.frame;
         aimSeen = false;
+        stray = e.stray;
+        nextStray = e.frame;
+        // The run's seed, where it has one, seeds the hand too: each seed
+        // its own strays, the same on every run of it.
+        uint32_t seed = 1;
+        Get_Sim_Seed(seed);
+        strayState = seed * 2654435761u + e.frame;
         return;
     }
     Synthetic_Input_Hold(e.controlType, e.code, e.kind == SIM_EVENT_DOWN);

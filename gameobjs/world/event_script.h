@@ -21,6 +21,11 @@
 //                        button while the sight is on it, cycling to the
 //                        next weapon when the one in hand runs dry; walking
 //                        stays the file's own keys
+//   FRAME fight FRAMES STRAY   the same with an unsteady hand: its aim strays
+//                        from the target's centre by up to STRAY tenths of a
+//                        degree (1 to 600), a new stray every half second,
+//                        and it fires while the strayed aim is on, as a
+//                        player who misses does
 // "#" starts a comment; blank lines are skipped. FRAME is a decimal frame
 // number (the first frame of the mission is 0), never smaller than the
 // line's before; NAME is a control of the input system, a keyboard key or a
@@ -50,6 +55,7 @@ struct Sim_Event {
     int code = 0;          // key code, or the mouse state offset of the button
     int dx = 0, dy = 0;    // mouse motion
     uint32_t span = 0;     // frames an aim or a fight lasts
+    int stray = 0;         // a fight's aim error, tenths of a degree
     std::string name;      // as written, for the log
 };
 
@@ -62,23 +68,27 @@ constexpr size_t SIM_EVENT_COUNT_LIMIT = 4096;  // lines of the file, comments t
 constexpr uint32_t SIM_EVENT_FRAME_LIMIT = 10000000;
 constexpr int SIM_EVENT_MOTION_LIMIT = 1000;    // pixels a frame, either way
 constexpr uint32_t SIM_EVENT_AIM_LIMIT = 100000;  // frames one aim lasts
+constexpr int SIM_EVENT_STRAY_LIMIT = 600;        // a fight's aim error, tenths of a degree
 
 // What the player sees of his aim in one frame: where the reticle's aim
 // starts and points, the view's right, the targeted unit's centre, and what
 // one pixel of mouse motion moves each of the two aim axes, the target's
 // own radius, whether the weapon in hand has run dry and whether the target
-// is harmless (carries no weapon: a building).
+// is harmless (carries no weapon: a building); and where an unsteady hand
+// means to aim instead of the target's centre (degrees to its right and
+// below it).
 struct Sim_Aim_View {
     double eye[3], mark[3], right[3], target[3];
     float perPixelX = 0, perPixelY = 0;
     double radius = 0;
     bool dry = false, harmless = false;
+    double strayRight = 0, strayDown = 0;
 };
 
 // The mouse motion of one frame that brings the reticle toward the target
-// by a part of what it is off, sideways and upright, bounded by
-// SIM_EVENT_MOTION_LIMIT. `offRight`, `offDown`: how far the aim is off, in
-// degrees.
+// (its centre moved by the stray) by a part of what it is off, sideways and
+// upright, bounded by SIM_EVENT_MOTION_LIMIT. `offRight`, `offDown`: how far
+// the aim is off that point, in degrees.
 void Sim_Aim_Motion(const Sim_Aim_View &view, int &dx, int &dy, double &offRight, double &offDown);
 
 // What the fighting hand does in one frame, from how far the aim is off
@@ -119,6 +129,7 @@ private:
     void Aim(uint32_t frame);
     void Fight(uint32_t frame, const Sim_Aim_View *view, double offRight, double offDown);
     void Hold(const Sim_Fight_Hand &now);
+    void Stray(uint32_t frame);
 
     std::vector<Sim_Event> events;
     size_t next = 0;
@@ -130,6 +141,10 @@ private:
     uint32_t nextCycle = 0;    // the frame a dry weapon may be cycled again
     int passes = 0;            // harmless targets the hand may still pass over
     Sim_Fight_Hand held;       // what the fighting hand holds
+    int stray = 0;             // the fight's aim error, tenths of a degree
+    uint32_t nextStray = 0;    // the frame the hand strays anew
+    double strayRight = 0, strayDown = 0;   // its stray now, degrees
+    uint32_t strayState = 1;   // its own draws (never the simulation's)
 };
 
 // The player of the file "simevents" names, parsed against the input system,

@@ -161,9 +161,10 @@ TEST_F(PlayThrough, FirstCampaignMissionFoughtToAVictory)
     Play("c1ridge_victory.play");
 }
 
-// The player holds his squad back and takes the scout screen on alone,
-// fighting as the plain player of the victory does; the screen destroys him
-// and the mission ends after 593 frames (about 30 s of the mission's time).
+// The player holds his squad back and takes the scout screen on alone from
+// where he starts, fighting as the plain player of the victory does; he is
+// destroyed, the message line says so, and the mission ends after 543
+// frames (about 27 s of the mission's time).
 TEST_F(PlayThrough, FirstCampaignMissionFoughtToADefeat)
 {
     Play("c1ridge_defeat.play");

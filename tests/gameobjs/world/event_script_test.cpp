@@ -45,10 +45,11 @@ TEST(SimEvents, LinesReadInFrameOrder)
                                  "12 mouse -40 7\n"
                                  "300 up W\n"
                                  "300 aim 1500\n"
-                                 "300 fight 2400",
+                                 "300 fight 2400\n"
+                                 "400 fight 90 35",
                                  Test_Control, events, error))
         << error;
-    ASSERT_EQ(events.size(), 6u);
+    ASSERT_EQ(events.size(), 7u);
     EXPECT_EQ(events[0].kind, SIM_EVENT_DOWN);
     EXPECT_EQ(events[0].code, SDLK_w);
     EXPECT_EQ(events[1].frame, 12u);
@@ -64,6 +65,10 @@ TEST(SimEvents, LinesReadInFrameOrder)
     EXPECT_EQ(events[4].span, 1500u);
     EXPECT_EQ(events[5].kind, SIM_EVENT_FIGHT);
     EXPECT_EQ(events[5].span, 2400u);
+    EXPECT_EQ(events[5].stray, 0);
+    EXPECT_EQ(events[6].kind, SIM_EVENT_FIGHT);
+    EXPECT_EQ(events[6].span, 90u);
+    EXPECT_EQ(events[6].stray, 35);
     EXPECT_TRUE(Sim_Events_Parse("", Test_Control, events, error));
     EXPECT_TRUE(events.empty());
 }
@@ -89,6 +94,11 @@ TEST(SimEvents, ABadLineRefusesTheWholeFile)
         {"aim of no frames", "5 aim 0", "aim takes"},
         {"aim too long", "5 aim 100001", "aim takes"},
         {"aim with more words", "5 aim 10 W", "aim takes"},
+        {"aim with a stray", "5 aim 10 5", "aim takes"},
+        {"fight with more words", "5 fight 10 5 5", "fight takes"},
+        {"fight of no stray", "5 fight 10 0", "stray is from 1 to 600"},
+        {"fight's stray too large", "5 fight 10 601", "stray is from 1 to 600"},
+        {"fight's stray in words", "5 fight 10 W", "stray is from 1 to 600"},
         {"line too long", "5 down W #", "longer than 128"},
         {"zero byte", "5 down W", "a zero byte"},
     };
@@ -140,7 +150,15 @@ TEST(SimEvents, TheAimMovesTheMouseTowardTheTarget)
         {"below", Aim_View(0, -10, -10), 0, 225, 0, 45},
         {"above", Aim_View(0, 10, -10), 0, -225, 0, -45},
         {"above and to the left", Aim_View(-10, 10 * std::sqrt(2.0), -10), -150, -225, -45, -45},
+        // An unsteady hand aims at a point beside the target: straight
+        // ahead, it means to aim 45 degrees to its right and 45 below.
+        {"strayed right", Aim_View(0, 0, -40), 150, 0, 45, 0},
+        {"strayed down", Aim_View(0, 0, -40), 0, 225, 0, 45},
+        {"strayed onto the target", Aim_View(10, 0, -10), 0, 0, 0, 0},
     };
+    cases[7].view.strayRight = 45;
+    cases[8].view.strayDown = 45;
+    cases[9].view.strayRight = -45;
     for (const Case &c : cases) {
         int dx = 9, dy = 9;
         double right = 9, down = 9;

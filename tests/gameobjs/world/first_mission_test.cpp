@@ -2,12 +2,16 @@
 // script the build assembled: the objectives on the console, nav point
 // Alpha on the compass, the scout screen weakened, and the ends the script
 // decides: victory when every unit of the screen is destroyed and the
-// player himself has come to nav point Alpha, defeat when the player is
-// lost, when he has not come there 45 seconds after the screen fell, or
-// when the screen still stands after three minutes. The screen's leader is
-// the player's to fight: the squad never targets him.
+// player himself has come to nav point Alpha, a partial success when he has
+// not come there 45 seconds after the screen fell, defeat when the player
+// is lost or when the screen still stands after three minutes. Each step
+// and each end is told on the message line and the objectives. The
+// screen's leader is the player's to fight: the squad never targets him,
+// and his target box names him as the briefing does. A gear of the screen
+// that walks off the ridge walks back to it.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -26,13 +30,14 @@
 #include "models/texture.h"
 #include "render/texture_record.h"
 #include "tests/gameobjs/world/data_world_fixture.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_folders.h"
 
 namespace first_mission_test {
 
 namespace {
 
-const char *const SCREEN[] = {"Enemy1", "Enemy2", "Redoubt1", "Trooper1", "Trooper2"};
+const char *const SCREEN[] = {"Enemy1", "Enemy2"};
 const char LEADER[] = "Enemy1";
 // The script looks twice a second; the end follows within a few frames.
 const int END_FRAMES = 40;
@@ -77,6 +82,23 @@ protected:
         Frames(END_FRAMES);
         EXPECT_FALSE(world->IsEnding()) << "the player has not come to nav point Alpha";
     }
+    // The player at nav point Alpha, then the frames the script takes to
+    // see him there.
+    void Come_To_Alpha()
+    {
+        Entity_Class *player = world->GetUserEntity();
+        Matrix_3D_Class at = *player->Get_Transform();
+        at.p[0] = 1300.0;
+        at.p[2] = 1662.0;
+        player->Set_Transform(at);
+        Frames(END_FRAMES);
+    }
+    // The mission's last line on the message line starts with `words`.
+    static void Expect_Said(const char *words)
+    {
+        const std::string said = Global_Console->GetNotifyText();
+        EXPECT_EQ(said.compare(0, strlen(words), words), 0) << "the message line reads: " << said;
+    }
     static Entity_Class *Named(const char *name)
     {
         char text[16];
@@ -108,34 +130,81 @@ TEST_F(First_Mission, ObjectivesAreOnTheConsoleAndTheScreenIsNamed)
     EXPECT_FALSE(world->IsEnding()) << "nothing is decided while the screen stands";
 }
 
+// The leader's target box names him as the briefing does, and no other unit
+// of the world bears his name: cycling through the targets, the player
+// knows which one is his.
+TEST_F(First_Mission, TheLeadersTargetNameIsHisAloneAndTheBriefingsName)
+{
+    const char *name = Named(LEADER)->Get_Targeting_ID();
+    ASSERT_NE(name, nullptr);
+    for (Object_Class **o = Global_Entity_List->Begin(); o; o = Global_Entity_List->Next()) {
+        Entity_Class *unit = dynamic_cast<Entity_Class *>(*o);
+        if (unit && unit != Named(LEADER) && unit->Get_Targeting_ID())
+            EXPECT_STRCASENE(unit->Get_Targeting_ID(), name) << "another unit is named as the leader";
+    }
+    // The box shows the name in capitals.
+    const auto lower = [](std::string text) {
+        for (char &c : text)
+            c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    const std::string record = Read_File(std::string(MT7_MISSION_SOURCES) + "/c1ridge.msn");
+    const std::string brief = lower(record.substr(0, record.find("dbrf_success")));
+    EXPECT_NE(brief.find("its leader in a " + lower(name)), std::string::npos)
+        << "the briefing names the leader otherwise than his target box (" << name << ")";
+}
+
 // The whole screen destroyed, the mission waits for the player at nav
 // point Alpha: coming there he wins it.
+// The screen once broken is marked so at once, and the message line says
+// what is next.
 TEST_F(First_Mission, DestroyingTheWholeScreenWinsTheMissionOnceThePlayerReachesAlpha)
 {
     Destroy_The_Screen();
-    Entity_Class *player = world->GetUserEntity();
-    Matrix_3D_Class at = *player->Get_Transform();
-    at.p[0] = 1300.0;
-    at.p[2] = 1662.0;
-    player->Set_Transform(at);
-    Frames(END_FRAMES);
+    EXPECT_EQ(Global_Console->GetUserObjectiveStatus(0), 2) << "the broken screen is marked met";
+    EXPECT_EQ(Global_Console->GetUserObjectiveStatus(1), 1);
+    Expect_Said("The scout screen is broken. Come down to nav point Alpha within 45 seconds.");
+    Come_To_Alpha();
     ASSERT_TRUE(world->IsEnding());
     EXPECT_EQ(world->GetResult(), GAME_RESULT_SUCCESS);
     EXPECT_EQ(Global_Console->GetUserObjectiveStatus(0), 2) << "the objective is met";
     EXPECT_EQ(Global_Console->GetUserObjectiveStatus(1), 2) << "nav point Alpha is reached";
+    Expect_Said("The ridge is clear and the report is made.");
 }
 
-// The player who never comes to nav point Alpha loses the mission 45
-// seconds after the screen fell, his squad's work done or not.
-TEST_F(First_Mission, APlayerWhoNeverComesToAlphaLosesTheMission)
+// Nav point Alpha reached first: it is marked met and the message line names
+// the screen as what is left; the screen broken then wins at once, and the
+// message line says so last.
+TEST_F(First_Mission, AlphaReachedFirstIsMarkedAndTheScreenIsWhatIsLeft)
+{
+    Come_To_Alpha();
+    EXPECT_FALSE(world->IsEnding());
+    EXPECT_EQ(Global_Console->GetUserObjectiveStatus(1), 2) << "nav point Alpha is reached";
+    EXPECT_EQ(Global_Console->GetUserObjectiveStatus(0), 1);
+    Expect_Said("Nav point Alpha reached. Now break the scout screen on the ridge.");
+    for (const char *name : SCREEN)
+        Named(name)->InstantDeath();
+    Frames(END_FRAMES);
+    ASSERT_TRUE(world->IsEnding());
+    EXPECT_EQ(world->GetResult(), GAME_RESULT_SUCCESS);
+    Frames(END_FRAMES);
+    Expect_Said("The ridge is clear and the report is made.");
+}
+
+// The player who never comes to nav point Alpha 45 seconds after the screen
+// fell, his squad's work done or not, has broken the screen but not made the
+// report: a partial success, told as such.
+TEST_F(First_Mission, APlayerWhoNeverComesToAlphaWinsTheMissionOnlyInPart)
 {
     Destroy_The_Screen();   // 2 s of it already gone
     Frames(40 * 20);
     EXPECT_FALSE(world->IsEnding()) << "45 seconds not yet over";
     Frames(5 * 20 + END_FRAMES);
     ASSERT_TRUE(world->IsEnding());
-    EXPECT_EQ(world->GetResult(), GAME_RESULT_FAILED);
-    EXPECT_EQ(Global_Console->GetUserObjectiveStatus(0), 3) << "the objective failed";
+    EXPECT_EQ(world->GetResult(), GAME_RESULT_PARTIAL_SUCCESS);
+    EXPECT_EQ(Global_Console->GetUserObjectiveStatus(0), 2) << "the screen is broken";
+    EXPECT_EQ(Global_Console->GetUserObjectiveStatus(1), 3) << "nav point Alpha is missed";
+    Expect_Said("No report from nav point Alpha");
 }
 
 // A screen that still stands after three minutes slips back over the
@@ -149,6 +218,38 @@ TEST_F(First_Mission, AScreenStillStandingAfterThreeMinutesLosesTheMission)
     ASSERT_TRUE(world->IsEnding());
     EXPECT_EQ(world->GetResult(), GAME_RESULT_FAILED);
     EXPECT_EQ(Global_Console->GetUserObjectiveStatus(0), 3) << "the objective failed";
+    EXPECT_EQ(Global_Console->GetUserObjectiveStatus(1), 3) << "nav point Alpha was never reached";
+    Expect_Said("The scout screen has slipped back over the ridge.");
+}
+
+// A screen broken late is no longer on the clock: the player has his 45
+// seconds to come to nav point Alpha, past the three minutes.
+TEST_F(First_Mission, AScreenBrokenLateNoLongerSlipsBack)
+{
+    Frames(170 * 20);
+    Destroy_The_Screen();   // 6 s more
+    Frames(10 * 20);
+    EXPECT_FALSE(world->IsEnding()) << "the broken screen slipped back at three minutes";
+    Come_To_Alpha();
+    ASSERT_TRUE(world->IsEnding());
+    EXPECT_EQ(world->GetResult(), GAME_RESULT_SUCCESS);
+}
+
+// A screen's gear that has walked off the ridge, out of the reach of the
+// player's radar, walks back to it: the fight stays within his reach.
+TEST_F(First_Mission, AGearThatWalksOffTheRidgeComesBack)
+{
+    for (const char *name : SCREEN) {
+        Entity_Class *gear = Named(name);
+        Matrix_3D_Class at = *gear->Get_Transform();
+        at.p[2] -= 320.0;
+        gear->Set_Transform(at);
+    }
+    Frames(90 * 20);
+    for (const char *name : SCREEN) {
+        const Vector_3D_Class at = Named(name)->Get_Transform()->Position();
+        EXPECT_LT(std::hypot(at.x - 1310.0, at.z - 1610.0), 200.0) << name << " stays away";
+    }
 }
 
 TEST_F(First_Mission, ThePlayersLossLosesTheMission)
@@ -159,6 +260,8 @@ TEST_F(First_Mission, ThePlayersLossLosesTheMission)
     ASSERT_TRUE(world->IsEnding());
     EXPECT_EQ(world->GetResult(), GAME_RESULT_FAILED);
     EXPECT_EQ(Global_Console->GetUserObjectiveStatus(0), 3) << "the objective failed";
+    EXPECT_EQ(Global_Console->GetUserObjectiveStatus(1), 3) << "nav point Alpha was never reached";
+    Expect_Said("Your gear is down. The ridge patrol has failed.");
 }
 
 // Under the options screen nothing moves, but the view stays on the

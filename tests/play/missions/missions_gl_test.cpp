@@ -87,8 +87,10 @@ protected:
     // What one run ended with: the transfer block's result (2 won, 0 lost),
     // the player's kills and shots, and the frames the mission lasted.
     struct Outcome {
-        int seed = 0, result = -1, kills = -1, shots = -1;
+        int seed = 0, result = -1, kills = -1, shots = -1, hits = -1;
         long frames = -1;
+        // The mission's last word on its message line, and the debriefing.
+        std::string said, debriefing;
     };
 
     // Flies mission `index` (its world `world`) with the event file `events`
@@ -109,11 +111,38 @@ protected:
             const Outcome o = Fly_Once(PILOTS[i], index, world, events, seeds[i]);
             if (HasFatalFailure())
                 break;
-            printf("%s on %s, seed %d: result %d, %d kills, %d shots, %ld frames\n", events.c_str(), world, o.seed,
-                   o.result, o.kills, o.shots, o.frames);
+            printf("%s on %s, seed %d: result %d, %d kills, %d shots, %d hits, %ld frames\n", events.c_str(), world,
+                   o.seed, o.result, o.kills, o.shots, o.hits, o.frames);
             outcomes.push_back(o);
         }
         return outcomes;
+    }
+
+    // How a run ends, as its player is told: the result, and the start of
+    // the mission's last message line and of the debriefing (none: not
+    // looked at).
+    struct Told {
+        int result;
+        const char *said, *debriefing;
+    };
+
+    // Every run ends as `told` says; the runs.
+    std::vector<Outcome> Expect_Told(int index, const char *world, const std::string &events,
+                                     const std::vector<int> &seeds, const Told &told)
+    {
+        const std::vector<Outcome> runs = Fly(index, world, events, seeds);
+        for (const Outcome &o : runs) {
+            EXPECT_EQ(o.result, told.result) << world << " on seed " << o.seed << " by " << events;
+            if (told.said) {
+                EXPECT_EQ(o.said.compare(0, std::strlen(told.said), told.said), 0)
+                    << world << " on seed " << o.seed << " said last: " << o.said;
+            }
+            if (told.debriefing) {
+                EXPECT_EQ(o.debriefing.compare(0, std::strlen(told.debriefing), told.debriefing), 0)
+                    << world << " on seed " << o.seed << " debriefed: " << o.debriefing;
+            }
+        }
+        return runs;
     }
 
     // A player who must lose: every run lost.
@@ -173,8 +202,9 @@ private:
         const size_t at = log.find(tally);
         EXPECT_NE(at, std::string::npos);
         if (at != std::string::npos)
-            EXPECT_EQ(sscanf(log.c_str() + at + tally.size(), "%d, %d kills, %d shots", &o.result, &o.kills, &o.shots),
-                      3);
+            EXPECT_EQ(sscanf(log.c_str() + at + tally.size(), "%d, %d kills, %d shots, %d hits", &o.result, &o.kills,
+                             &o.shots, &o.hits),
+                      4);
         const std::string ended = "sim_main: the mission ended after ";
         const size_t end = log.find(ended);
         if (end != std::string::npos)
@@ -183,7 +213,20 @@ private:
         // debriefing, follows.
         Fight(o.result == 2 && index == LAST_MISSION ? "campaign_player_outro.play"
                                                      : "campaign_player_debriefing.play");
+        o.said = Last_Quoted(Log(), "script: the message line reads \"");
+        o.debriefing = Last_Quoted(Log(), "shell: the debriefing reads \"");
         return o;
+    }
+
+    // The text between `mark` and the closing quote of its last line in
+    // the log; empty when no line has it.
+    static std::string Last_Quoted(const std::string &log, const std::string &mark)
+    {
+        const size_t at = log.rfind(mark);
+        if (at == std::string::npos)
+            return "";
+        const size_t from = at + mark.size(), end = log.find("\"\n", from);
+        return log.substr(from, end == std::string::npos ? std::string::npos : end - from);
     }
 };
 
@@ -195,9 +238,22 @@ const std::vector<int> IDLE_SEEDS = {3, 17, 29}, PLAYER_SEEDS = {2, 4};
 // Ridge Patrol's fighter lives two minutes at least (frames of 50 ms).
 constexpr long RIDGE_LIFE = 2400;
 
+// The first mission tells its player how he lost: an idle player sees the
+// screen slip back over the ridge, on the message line and in the
+// debriefing. (A player destroyed: c1ridge_defeat.play.)
 TEST_F(ScriptedPlayerRun, RidgePatrolIsLostByAPlayerWhoStandsIdle)
 {
-    Expect_Lost(0, "c1ridge.wld", "idle.events", IDLE_SEEDS);
+    Expect_Told(0, "c1ridge.wld", "idle.events", IDLE_SEEDS,
+                {0, "The scout screen has slipped back over the ridge.", "The ridge patrol has failed."});
+}
+
+// A fighter who breaks the screen from where he starts and never comes down
+// to nav point Alpha is told so: the mission waits its 45 seconds for him,
+// ends in a partial success and says why.
+TEST_F(ScriptedPlayerRun, RidgePatrolIsPartlyWonByAFighterWhoNeverComesToAlpha)
+{
+    Expect_Told(0, "c1ridge.wld", "c1ridge_stays.events", {PLAYER_SEEDS[0]},
+                {1, "No report from nav point Alpha", "You broke the scout screen, but never came down"});
 }
 
 TEST_F(ScriptedPlayerRun, ConvoyInterceptIsLostByAPlayerWhoStandsIdle)
@@ -238,6 +294,23 @@ TEST_F(ScriptedPlayerRun, BastionLineIsLostByAPlayerWhoOnlyWalks)
 TEST_F(ScriptedPlayerRun, RidgePatrolIsWonByAPlainFighter)
 {
     Expect_Won(0, "c1ridge.wld", "c1ridge_fight.events", PLAYER_SEEDS, RIDGE_LIFE);
+}
+
+// The first mission is within a new player's aim: a fighter whose hand
+// strays, so that about one of his rounds in three hits, wins it too, with
+// the gear he is given.
+TEST_F(ScriptedPlayerRun, RidgePatrolIsWonByAFighterWhoHitsOneInThree)
+{
+    const std::vector<Outcome> runs = Expect_Told(0, "c1ridge.wld", "c1ridge_unsteady.events", PLAYER_SEEDS,
+                                                  {2, "The ridge is clear", "The ridge is clear."});
+    int shots = 0, hits = 0;
+    for (const Outcome &o : runs) {
+        shots += o.shots;
+        hits += o.hits;
+    }
+    printf("c1ridge_unsteady.events: %d hits of %d shots\n", hits, shots);
+    EXPECT_GT(hits * 4, shots) << "the unsteady hand hits far less than one in three";
+    EXPECT_LT(hits * 5, shots * 2) << "the unsteady hand hits far more than one in three";
 }
 
 TEST_F(ScriptedPlayerRun, ConvoyInterceptIsWonByAPlainFighter)
