@@ -20,6 +20,7 @@
 #include "render/camera.h"
 #include "render/video_device.h"
 #include "simnet/network.h"
+#include "simnet/squad_commands.h"
 #include "sound/jukebox.h"
 #include "sound/c3dnoise.h"
 
@@ -39,9 +40,6 @@ constexpr float KEY_DOWN = 0.5f;
 // The menus.
 enum { MENU_COMM, MENU_SQUAD, MENU_ATTACK, MENU_DEFEND, MENU_CHECKPOINTS, MENU_COMBAT, MENU_ENGAGE, MENU_TACTICS,
        MENU_FORMATION, MENU_CLOSE };
-// Squad command packets of the menus.
-enum { COMMAND_CHECKPOINT = 1, COMMAND_ATTACK_TARGET = 2, COMMAND_ATTACK = 3, COMMAND_ENGAGE = 4,
-       COMMAND_DEFEND_TARGET = 8, COMMAND_DEFEND = 9 };
 
 char *Upper_Copy(const char *text)
 {
@@ -449,8 +447,8 @@ bool CHudTactical::AttackMenuSetup()
 
 int CHudTactical::AttackMenu(int key)
 {
-    static const Target_Menu attack = {EnemyTargets, {3, 3, 1, 2}, 4, false, MENU_ATTACK, COMMAND_ATTACK,
-                                       COMMAND_ATTACK_TARGET};
+    static const Target_Menu attack = {EnemyTargets, {3, 3, 1, 2}, 4, false, MENU_ATTACK, SQUAD_COMMAND_ATTACK,
+                                       SQUAD_COMMAND_ATTACK_TARGET};
     return Target_Order(attack, key);
 }
 
@@ -463,8 +461,8 @@ bool CHudTactical::DefendMenuSetup()
 
 int CHudTactical::DefendMenu(int key)
 {
-    static const Target_Menu defend = {FriendlyTargets, {3, 3, 1, 0}, 3, true, MENU_DEFEND, COMMAND_DEFEND,
-                                       COMMAND_DEFEND_TARGET};
+    static const Target_Menu defend = {FriendlyTargets, {3, 3, 1, 0}, 3, true, MENU_DEFEND, SQUAD_COMMAND_DEFEND,
+                                       SQUAD_COMMAND_DEFEND_TARGET};
     return Target_Order(defend, key);
 }
 
@@ -514,7 +512,7 @@ int CHudTactical::CheckpointsMenu(int key)
     if (key < 1 || key > 8 || !GetCheckPoint(key - 1, p))
         return MENU_CHECKPOINTS;
     if (Multiplayer())
-        Network_Order(COMMAND_CHECKPOINT, static_cast<unsigned short>(key - 1));
+        Network_Order(SQUAD_COMMAND_CHECKPOINT, static_cast<unsigned short>(key - 1));
     else if (squad)
         squad->Guard(selectionKind, selectionIndex, p);
     return MENU_CLOSE;
@@ -535,7 +533,7 @@ int CHudTactical::EngageMenu(int key)
     if (key < 1 || key > 3)
         return MENU_ENGAGE;
     if (Multiplayer())
-        Network_Order(COMMAND_ENGAGE + key - 1, 0);
+        Network_Order(SQUAD_COMMAND_ENGAGE + key - 1, 0);
     else if (squad)
         squad->SetEngagement(selectionKind, selectionIndex, static_cast<unsigned>(key - 1));
     return MENU_CLOSE;

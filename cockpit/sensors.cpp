@@ -12,6 +12,7 @@
 #include "gameobjs/world/world.h"
 #include "render/camera.h"
 #include "render/fog.h"
+#include "render/object_flags.h"
 #include "render/light.h"
 #include "terrain/terrain.h"
 
@@ -20,9 +21,6 @@ const int EcmTable[8] = {0, 150, 250, 350, 450, 550, 650, 750};
 
 namespace {
 
-constexpr int DETECTED_SHIFT = 12;
-constexpr int COUNTER_BITS = 4;
-constexpr uint32_t COUNTER_MASK = 0xF;
 constexpr float MIN_RANGE2 = 0.00001f;
 constexpr int GATHERED_MAX = RADAR_TARGET_COUNT - 1;
 constexpr float PERSISTENCE_TICK = 1.0f;
@@ -61,28 +59,28 @@ int Detection_Counter(Entity_Class *unit, int side)
 {
     if (!unit || !Valid_Side(side))
         return 0;
-    return static_cast<int>((unit->Render_Flags >> (COUNTER_BITS * side)) & COUNTER_MASK);
+    return static_cast<int>((unit->Render_Flags >> (DETECTION_COUNTER_BITS * side)) & DETECTION_COUNTER_MASK);
 }
 
 void Set_Detection_Counter(Entity_Class *unit, int side, int value)
 {
     if (!unit || !Valid_Side(side))
         return;
-    const int shift = COUNTER_BITS * side;
+    const int shift = DETECTION_COUNTER_BITS * side;
     const uint32_t v = static_cast<uint32_t>(std::clamp(value, 0, DETECTION_COUNTER_FULL));
-    unit->Render_Flags = (unit->Render_Flags & ~(COUNTER_MASK << shift)) | v << shift;
+    unit->Render_Flags = (unit->Render_Flags & ~(DETECTION_COUNTER_MASK << shift)) | v << shift;
 }
 
 bool Detected_By(Entity_Class *unit, int side)
 {
-    return unit && Valid_Side(side) && (unit->Render_Flags >> (DETECTED_SHIFT + side) & 1u) != 0;
+    return unit && Valid_Side(side) && (unit->Render_Flags >> (DETECTION_MARK_SHIFT + side) & 1u) != 0;
 }
 
 void Set_Detected_By(Entity_Class *unit, int side, bool on)
 {
     if (!unit || !Valid_Side(side))
         return;
-    const uint32_t bit = 1u << (DETECTED_SHIFT + side);
+    const uint32_t bit = 1u << (DETECTION_MARK_SHIFT + side);
     unit->Render_Flags = on ? unit->Render_Flags | bit : unit->Render_Flags & ~bit;
 }
 

@@ -25,6 +25,7 @@
 #include "render/video_device.h"
 #include "render/views.h"
 #include "simnet/network.h"
+#include "simnet/squad_commands.h"
 #include "sound/jukebox.h"
 #include "sound/c3dnoise.h"
 #include "terrain/terrain.h"
@@ -57,8 +58,6 @@ constexpr int CHECKPOINT_COMPASS_OFFSET = 16;
 constexpr unsigned short CHECKPOINT_TEAM = 0xfa01;
 // A new path point closer than this to the last one moves it.
 constexpr double PATH_POINT_SPACING = 8;
-// Squad command packets.
-enum { SQUAD_COMMAND_REGROUP = 0, SQUAD_COMMAND_CHECKPOINT = 1 };
 // What Pick_Record answers besides a slot number.
 enum { PICK_WAITING = -1, PICK_FINISHED = -2 };
 

@@ -34,10 +34,15 @@ constexpr uint32_t UNIT_FLAG_ACTIVE_RADAR = 1u << 20;
 constexpr uint32_t SKY_OBJECT_FLAG = 1u << 28;
 
 // Render_Flags bits (bit 32 + n of the word).
-// Each side's 4-bit detection counter (bits 32 to 43).
+// Each side's 4-bit detection counter (bits 32 to 43): side s's from bit
+// DETECTION_COUNTER_BITS x s.
+constexpr int DETECTION_COUNTER_BITS = 4;
+constexpr uint32_t DETECTION_COUNTER_MASK = 0xFu;
 constexpr uint32_t DETECTION_COUNTERS_MASK = 0xFFFu;
-// Each side's detected mark (bits 44 to 46).
-constexpr uint32_t RENDER_FLAGS_MARKED = 7u << 12;
+// Each side's detected mark (bits 44 to 46): side s's at bit
+// DETECTION_MARK_SHIFT + s.
+constexpr int DETECTION_MARK_SHIFT = 12;
+constexpr uint32_t RENDER_FLAGS_MARKED = 7u << DETECTION_MARK_SHIFT;
 // The unit's ECM is on (bit 47).
 constexpr uint32_t DETECTION_ECM_ON = 1u << 15;
 // The object moved outside its physics or moves its parts: the collision

@@ -39,9 +39,6 @@ using network_local::INTERVAL_MIN;
 constexpr int MSG_LAST_BUILDING = 23;
 // Bytes 215 to 217 of a unit's state packet carry the lives counters.
 constexpr int LIVES_OFFSET = 215;
-// The state packet's flags and their firing bit.
-constexpr int STATE_FLAGS = 17;
-constexpr uint16_t STATE_FIRING = 1u << 3;
 constexpr int AIM_UNIT_OBJECT = 4;   // the object id of the unit an aim packet speaks for
 
 double Now(Timers_Class *timer)
@@ -485,8 +482,8 @@ void Mark_Firing(packet &p, Entity_Class *local, bool fired)
     if (!fired || !w || w->GetAmmoLeft() <= 0 || w->IsDamaged())
         return;
     uint16_t flags = 0;
-    if (Packet_Get_U16(p, STATE_FLAGS, flags))
-        Packet_Put_U16(p, STATE_FLAGS, static_cast<uint16_t>(flags | STATE_FIRING));
+    if (Packet_Get_U16(p, DATA_FLAGS, flags))
+        Packet_Put_U16(p, DATA_FLAGS, static_cast<uint16_t>(flags | DATA_FLAG_FIRING));
 }
 
 bool Aim_Is_Of(const packet &aim, const Entity_Class *unit)

@@ -189,8 +189,8 @@ public:
     // ---- routing and dispatch (network_packets.cpp) ----
     void SendPacketToAll(packet *p, bool reliable);
     void SendPacketToPlayer(packet *p, unsigned short player, bool reliable);
-    // To every player record's player on the local unit's side (the local
-    // player's own included), or on the other sides.
+    // To every player record's player on the local unit's side (never the
+    // local player himself), or on the other sides.
     void SendPacketToTeam(packet *p, bool reliable);
     void SendPacketToEnemies(packet *p, bool reliable);
     // Dispatches one received packet by its kind and releases it when its
@@ -517,6 +517,9 @@ private:
     net_DeathRecord &MakeDeathRecord(Entity_Class *unit);
     // The unit's player has left: it is not to be built again.
     void MarkLeft(Entity_Class *unit);
+    // The player of that network id is known to have left the game (his
+    // unit went with his goodbye or an earlier notice of his going).
+    bool HasLeft(uint16_t player) const;
     // Tells the local player (console and log) that the unit's player has gone.
     void TellLeft(Entity_Class *unit);
     // Brings the local unit back at a new spawn point and tells the others

@@ -47,6 +47,14 @@ void Network_Class::MarkLeft(Entity_Class *unit)
     MakeDeathRecord(unit).left = 1;
 }
 
+bool Network_Class::HasLeft(uint16_t player) const
+{
+    for (const net_DeathRecord &r : deathList)
+        if (r.left && r.networkId == player)
+            return true;
+    return false;
+}
+
 const net_DeathRecord *Network_Class::GetDeathRecord(int objectId) const
 {
     for (const net_DeathRecord &r : deathList)

@@ -6,6 +6,7 @@
 // unit's own side.
 #include "simnet/network.h"
 #include "simnet/network_local.h"
+#include "simnet/squad_commands.h"
 
 #include <cctype>
 #include <cstring>
@@ -39,12 +40,8 @@ constexpr int OF_TYPE = 6;
 constexpr int SC_COMMAND = 4;
 constexpr int SC_PARAMETER = 5;
 constexpr int SC_SIZE = 7;
-// Squad commands whose text names a check point or a unit.
-constexpr int SQUAD_CHECK_POINT = 1;
-constexpr int SQUAD_ATTACK = 2;
-constexpr int SQUAD_DEFEND = 8;
+// The squad texts' word for a unit that has no name here.
 constexpr int SQUAD_NO_NAME = 10;
-constexpr int SQUAD_LAST = 9;
 
 bool Put_Point(packet &p, int offset, const order_param_union &param)
 {
@@ -332,15 +329,15 @@ std::string Network_Class::SquadCommandText(int command, uint16_t parameter) con
         const char *t = texts ? texts->GetMessage(n) : nullptr;
         return std::string(t ? t : "");
     };
-    if (command < 0 || command > SQUAD_LAST)
+    if (command < 0 || command > SQUAD_COMMAND_LAST)
         return "Unknown Squadmate command issued!";
-    if (command == SQUAD_CHECK_POINT) {
+    if (command == SQUAD_COMMAND_CHECKPOINT) {
         // The captain's marks reach his side by name; a mark not known here
         // is named by its number.
         const char *name = CTacticalMap::GetCheckPointName(parameter);
         return text(command) + " " + (name && name[0] ? std::string(name) : std::to_string(parameter + 1)) + "!";
     }
-    if (command != SQUAD_ATTACK && command != SQUAD_DEFEND)
+    if (command != SQUAD_COMMAND_ATTACK_TARGET && command != SQUAD_COMMAND_DEFEND_TARGET)
         return text(command);
     // A unit not here, or without a label, is named by the texts' own
     // word for it ("Attack the target!").

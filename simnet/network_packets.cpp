@@ -132,8 +132,12 @@ void Network_Class::SendPacketToSide(packet *p, bool reliable, bool ownSide)
     if (!local)
         return;
     const int side = local->GetSide();
+    // Never to this machine's own player: whoever sends to his side has
+    // shown or placed what he sends himself (his chat line, his check
+    // point), and a copy that the server hands back would do it twice.
     for (net_PlayerRecord &record : playerList)
-        if (record.unit && (record.unit->GetSide() == side) == ownSide)
+        if (record.unit && record.unit != local && record.unit->GetNetworkId() != myNetworkId &&
+            (record.unit->GetSide() == side) == ownSide)
             SendPacketToPlayer(p, record.unit->GetNetworkId(), reliable);
 }
 
@@ -214,8 +218,12 @@ void Network_Class::ProcessIncomingPackets()
     packetCount = 0;
     // Deferred packets first, in their order. A packet deferred again goes
     // to the back, and the pump stops: the queue turns by one per pump
-    // while its head is blocked.
-    while (!deferredPackets.empty()) {
+    // while its head is blocked. Only the packets queued when the pump
+    // began are tried, each once: a handler that queues a packet of its
+    // own for later (the flag status does, for the flags whose carrier is
+    // not here yet) would otherwise feed the pump for ever, and a carrier
+    // is only made present between two pumps.
+    for (size_t queued = deferredPackets.size(); queued > 0 && !deferredPackets.empty(); --queued) {
         Network_Units_Lock units(this);
         packet *p = deferredPackets.front();
         ++packetCount;

@@ -654,8 +654,11 @@ bool Network_Class::ProcessNetworkEventPacket(packet *p)
         for (net_PlayerRecord &record : playerList)
             if (record.unit && record.unit->GetNetworkId() == player && record.unit != LocalUnit())
                 unit = record.unit;
+        // A player whose unit is not here yet waits for it; one whose
+        // goodbye came first has taken his unit with him, and the notice
+        // would otherwise wait for a unit that never comes again.
         if (!unit)
-            return false;
+            return HasLeft(player);
         MarkLeft(unit);
         TellLeft(unit);
         RemovePlayerUnit(unit);

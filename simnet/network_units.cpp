@@ -25,25 +25,8 @@
 
 namespace {
 
-// The common header's fields and flag bits.
-constexpr uint16_t BIT_SMOKE = 0x0006;
 // The highest speed class a gear's state may carry (a class is 6 km/h).
 constexpr int32_t MOVEMENT_CLASS_MAX = 255;
-constexpr int SMOKE_SHIFT = 1;
-constexpr uint16_t BIT_FIRING = 1u << 3;
-constexpr uint16_t BITS_STRAFE = 0x0030;
-constexpr int STRAFE_SHIFT = 4;
-constexpr uint16_t BIT_RESPAWNED = 1u << 6;
-// The owner's active radar (bit 7) and jammer (bit 9) are on.
-constexpr uint16_t BIT_INSTRUMENT = 1u << 7;
-constexpr uint16_t BIT_SECOND_INSTRUMENT = 1u << 9;
-constexpr uint16_t BIT_TARGET_LOCKED = 1u << 10;
-constexpr uint16_t BIT_LASER = 1u << 11;
-constexpr int WEAPON_SHIFT = 12;
-constexpr uint16_t WEAPON_MASK = 7;
-// Byte 18 (the flags' high byte), bit 0: the reported death is instant.
-constexpr int DEATH_INSTANT = 18;
-constexpr uint8_t BIT_INSTANT = 1;
 // Within this squared distance a walker keeps its own position.
 constexpr double KEEP_POSITION_SQUARED = 0.1;
 // The highest smoke level a sender produces.
@@ -83,8 +66,8 @@ uint32_t U32_At(const packet &p, int offset) { return Field_At(p, offset, Packet
 // the other units' sensors, and the jammer.
 void Apply_Instruments(Entity_Class *unit, uint16_t flags)
 {
-    Set_Active_Radar(unit, (flags & BIT_INSTRUMENT) != 0);
-    const bool jamming = (flags & BIT_SECOND_INSTRUMENT) != 0;
+    Set_Active_Radar(unit, (flags & DATA_FLAG_ACTIVE_RADAR) != 0);
+    const bool jamming = (flags & DATA_FLAG_ECM) != 0;
     CSensorControl *sensors = unit->GetSensorControlPanel();
     if (CECM *ecm = sensors ? sensors->GetECM() : nullptr) {
         if (jamming)
@@ -149,11 +132,11 @@ bool Network_Class::ApplyStateHeader(const packet &p, Entity_Class *unit, bool w
             unit->Set_Targeting_ID(unit->GetPlayerName());
     }
     unit->SetLastPktNumber(stamp);
-    uint8_t life = 0, instant = 0;
+    uint8_t life = 0;
     Packet_Get_U8(p, DATA_LIFE, life);
-    Packet_Get_U8(p, DEATH_INSTANT, instant);
     if (life > unit->GetLifeNumber()) {
-        KillUser(unit, FindUnit(U16_At(p, DATA_KILLER_ID)), (instant & BIT_INSTANT) != 0);
+        const bool instant = (U16_At(p, DATA_FLAGS) & DATA_FLAG_KILLED_BY_FOUNTAIN) != 0;
+        KillUser(unit, FindUnit(U16_At(p, DATA_KILLER_ID)), instant);
         unit->SetLifeNumber(life);
         unit->SetRespawnTime(stamp);
     }
@@ -211,13 +194,13 @@ void Network_Class::ApplyWalkerMotion(const packet &p, Entity_Class *unit)
 void Network_Class::ApplyFiringAndSmoke(const packet &p, Entity_Class *unit, bool smoke)
 {
     const uint16_t flags = U16_At(p, DATA_FLAGS);
-    if (flags & BIT_FIRING)
-        unit->FireWeapon(static_cast<int>((flags >> WEAPON_SHIFT) & WEAPON_MASK));
+    if (flags & DATA_FLAG_FIRING)
+        unit->FireWeapon(static_cast<int>((flags & DATA_FLAG_WEAPON) >> DATA_WEAPON_SHIFT));
     else
         unit->StopWeapon();
     if (!smoke)
         return;
-    int level = (flags & BIT_SMOKE) >> SMOKE_SHIFT;
+    int level = (flags & DATA_FLAG_SMOKE) >> DATA_SMOKE_SHIFT;
     if (level > SMOKE_TOP)
         level = SMOKE_TOP;
     if (level == 0)
@@ -262,12 +245,12 @@ bool Network_Class::ProcessDataPacket(packet *p)
         return true;
     ApplyWalkerMotion(*p, unit);
     const uint16_t flags = U16_At(*p, DATA_FLAGS);
-    if (!unit->IsAlive() && (flags & BIT_RESPAWNED) && network_local::Game_Type() != MP_DUELIST)
+    if (!unit->IsAlive() && (flags & DATA_FLAG_ALIVE) && network_local::Game_Type() != MP_DUELIST)
         CheckForRespawn(unit->GetObjectId(), unit);
     ApplyFiringAndSmoke(*p, unit, true);
     if (unit->ConfirmSelectedWeapon(U16_At(*p, GEAR_FIRST_WEAPON_ID), U16_At(*p, GEAR_FIRST_WEAPON_CREATOR)))
         unit->StopWeapon();
-    unit->SetStrafeCode(static_cast<short>((flags & BITS_STRAFE) >> STRAFE_SHIFT));
+    unit->SetStrafeCode(static_cast<short>((flags & DATA_FLAG_STRAFE) >> DATA_STRAFE_SHIFT));
     Apply_Instruments(unit, flags);
     uint8_t animation = 0, flagSide = 0;
     Packet_Get_U8(*p, GEAR_ANIMATION_FLAGS, animation);
@@ -286,8 +269,8 @@ bool Network_Class::ProcessDataPacket(packet *p)
     if (kind == Unit_Kind::USER_WALKER) {
         packet aim;
         if (ExtractAimFromData(&aim, *p)) {
-            targetLocked = (flags & BIT_TARGET_LOCKED) != 0;
-            laserActive = (flags & BIT_LASER) != 0;
+            targetLocked = (flags & DATA_FLAG_TARGET_LOCKED) != 0;
+            laserActive = (flags & DATA_FLAG_LASER) != 0;
             ProcessInstrumentPacket(&aim);
         }
         return true;
@@ -329,7 +312,7 @@ bool Network_Class::ProcessVehiclePacket(packet *p)
         ApplyWeaponsTarget(unit, U32_At(*p, AIRBORNE_TARGET));
         break;
     }
-    if (!unit->IsAlive() && (U16_At(*p, DATA_FLAGS) & BIT_RESPAWNED))
+    if (!unit->IsAlive() && (U16_At(*p, DATA_FLAGS) & DATA_FLAG_ALIVE))
         CheckForRespawn(unit->GetObjectId(), unit);
     return true;
 }

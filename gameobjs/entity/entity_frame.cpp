@@ -40,12 +40,6 @@ constexpr double NO_DISTANCE = 1e-5;
 // The steering and throttle of a player's plain unit never go below this.
 constexpr float CONTROL_FLOOR = -0.5f;
 
-// The unit's bits of the data packet's flag word.
-constexpr uint16_t PACKET_BIT_MOBILE = 1u << 0;
-constexpr uint16_t PACKET_BIT_FIRING = 1u << 3;
-constexpr uint16_t PACKET_BIT_FLAG_20 = 1u << 7;   // copies object flag bit 20
-constexpr uint16_t PACKET_BIT_FLAG_47 = 1u << 9;   // copies object flag bit 47
-
 // Statistics backup entries.
 enum { BACKUP_SENSORS = 0, BACKUP_FIRE_CONTROL = 1, BACKUP_ARMOR = 2, BACKUP_MANOEUVRABILITY = 4,
        BACKUP_MOVEMENT1 = 5, BACKUP_MOVEMENT2 = 6 };
@@ -560,14 +554,11 @@ void Entity_Class::RepairSensorsPackage()
 
 void Entity_Class::CreateDataPacket(packet *p, double time, bool force, int *counter, float interval)
 {
-    // One value for all units: the time of the previous packet made.
-    static double previousTime = 0.0;
-    static bool first = true;
     if (!p)
         return;
     uint16_t flags = 0;
     Packet_Get_U16(*p, DATA_FLAGS, flags);
-    flags = static_cast<uint16_t>(mobile ? flags | PACKET_BIT_MOBILE : flags & ~PACKET_BIT_MOBILE);
+    flags = static_cast<uint16_t>(mobile ? flags | DATA_FLAG_MOBILE : flags & ~DATA_FLAG_MOBILE);
 
     CWeapon *w = weaponRack && activeWeapon >= 1 && activeWeapon <= WEAPON_RACK_SLOTS ? weaponRack[activeWeapon - 1]
                                                                                      : nullptr;
@@ -577,28 +568,28 @@ void Entity_Class::CreateDataPacket(packet *p, double time, bool force, int *cou
         if (n < 1)
             n = 1;
     }
-    double since = first ? 1.0 : time - previousTime;
-    previousTime = time;
-    first = false;
-
-    bool firing_now = w && ((w->ammo > 0 && w->IsRoundAvailable(since)) || w->kind == WEAPON_KIND_MELEE ||
+    // The packet reads the weapon's cycle and never runs it: the frame's
+    // own step counts the round timer, and a packet made for each player
+    // that counted it again would fire the gun faster the more players
+    // there are, and drop its held trigger between two frames.
+    bool firing_now = w && ((w->ammo > 0 && w->HasRoundReady()) || w->kind == WEAPON_KIND_MELEE ||
                             w->kind == WEAPON_KIND_BARE_HANDS) &&
                       !w->IsDamaged() &&
                       (w->IsTriggered() || force || (counter && *counter > 0 && *counter < n));
     if (firing_now) {
-        flags |= PACKET_BIT_FIRING;
+        flags |= DATA_FLAG_FIRING;
         if (counter)
             ++*counter;
     } else {
-        flags = static_cast<uint16_t>(flags & ~PACKET_BIT_FIRING);
+        flags = static_cast<uint16_t>(flags & ~DATA_FLAG_FIRING);
         if (counter)
             *counter = 0;
     }
     if (w)
-        flags |= static_cast<uint16_t>((w->burstAmount * 4096) & 0x7800);
-    flags = static_cast<uint16_t>((Game_Flags & UNIT_FLAG_ACTIVE_RADAR) ? flags | PACKET_BIT_FLAG_20 : flags & ~PACKET_BIT_FLAG_20);
-    flags = static_cast<uint16_t>((Render_Flags & DETECTION_ECM_ON) ? flags | PACKET_BIT_FLAG_47
-                                                                   : flags & ~PACKET_BIT_FLAG_47);
+        flags |= static_cast<uint16_t>((w->burstAmount * (1 << DATA_WEAPON_SHIFT)) & DATA_FLAG_WEAPON);
+    flags = static_cast<uint16_t>((Game_Flags & UNIT_FLAG_ACTIVE_RADAR) ? flags | DATA_FLAG_ACTIVE_RADAR
+                                                                       : flags & ~DATA_FLAG_ACTIVE_RADAR);
+    flags = static_cast<uint16_t>((Render_Flags & DETECTION_ECM_ON) ? flags | DATA_FLAG_ECM : flags & ~DATA_FLAG_ECM);
     Packet_Put_U16(*p, DATA_FLAGS, flags);
     // Kept in the packet's layout, and read by nobody: every machine counts a
     // unit's weapons alike (those it is built with, a drop or a count at its

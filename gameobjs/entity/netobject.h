@@ -33,11 +33,30 @@ enum : uint16_t {
     PACKET_DEATH = 0x5444,       // "DT"
 };
 
-// Data packet header flag bits owned by the network object.
+// The flag word of every unit's state packet (bytes 17-18, at DATA_FLAGS):
+// every bit that a unit writes and the session reads is named here, once,
+// so that a writer and a reader cannot pick different bits.
 enum : uint16_t {
+    DATA_FLAG_MOBILE = 1 << 0,
+    DATA_FLAG_SMOKE = 3 << 1,   // the damage smoke's level, 0 to 2
+    DATA_FLAG_FIRING = 1 << 3,
+    DATA_FLAG_STRAFE = 3 << 4,   // a walker's strafe code
+    // The unit lives: a copy that died here comes back with it.
     DATA_FLAG_ALIVE = 1 << 6,
+    // The unit's active radar (object flag UNIT_FLAG_ACTIVE_RADAR) and its
+    // jammer (DETECTION_ECM_ON) are on.
+    DATA_FLAG_ACTIVE_RADAR = 1 << 7,
+    // A fountain killed the unit: its death is instant (bit 0 of byte 18).
     DATA_FLAG_KILLED_BY_FOUNTAIN = 1 << 8,
+    DATA_FLAG_ECM = 1 << 9,
+    // The player's sight holds a lock, and his laser is on.
+    DATA_FLAG_TARGET_LOCKED = 1 << 10,
+    DATA_FLAG_LASER = 1 << 11,
+    DATA_FLAG_WEAPON = 7 << 12,   // rounds of the burst under way
 };
+constexpr int DATA_SMOKE_SHIFT = 1;
+constexpr int DATA_STRAFE_SHIFT = 4;
+constexpr int DATA_WEAPON_SHIFT = 12;
 
 // Byte offsets of the entry packet and of the data packet header.
 enum {

@@ -274,7 +274,7 @@ bool First_Animation_Frame(Hierarchy_Object_Class &unit, float &frame)
 void Put_Vehicle_State(packet &p, uint16_t type, Entity_Class &unit, const Vector_3D_Class *aim)
 {
     Packet_Put_U16(p, 2, type);
-    Packet_Put_U16(p, DATA_FLAGS, static_cast<uint16_t>((unit.GetSmoking() * 2) & VEHICLE_SMOKE_BITS));
+    Packet_Put_U16(p, DATA_FLAGS, static_cast<uint16_t>((unit.GetSmoking() * (1 << DATA_SMOKE_SHIFT)) & DATA_FLAG_SMOKE));
     // Without an animated part the receiver keeps its rate: 0 says so.
     float fps = 0.0f;
     First_Animation_Rate(unit, fps);

@@ -159,9 +159,6 @@ enum {
     TURRET_STATE_END = 37,
 };
 
-// The data packet's flag word bits that a vehicle writes: the smoke level.
-constexpr uint16_t VEHICLE_SMOKE_BITS = 6;
-
 // A frame as its rotation quaternion then its position: 56 bytes.
 bool Put_Packet_Frame(packet &p, int offset, const Matrix_3D_Class &m);
 // Reads what Put_Packet_Frame wrote; false (m untouched) past the packet's end.

@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr uint16_t GEAR_STRAFE_BITS = 0x30;
 constexpr int WALKER_UNIT_KIND = 2;
 // Single-precision constants of the walker, widened.
 constexpr float WALK_SHARE = 0.3499999940395355f;
@@ -526,7 +525,8 @@ bool Biped_Gear_Class::EnterStaticMode()
 
 uint16_t Biped_Gear_Class::Packet_Flags()
 {
-    return static_cast<uint16_t>(((smoking * 2) & VEHICLE_SMOKE_BITS) | ((strafeCode * 16) & GEAR_STRAFE_BITS));
+    return static_cast<uint16_t>(((smoking * (1 << DATA_SMOKE_SHIFT)) & DATA_FLAG_SMOKE) |
+                                 ((strafeCode * (1 << DATA_STRAFE_SHIFT)) & DATA_FLAG_STRAFE));
 }
 
 void Biped_Gear_Class::NetworkAim(float pitch, float yaw, Object_Class *target)
@@ -579,14 +579,15 @@ void Biped_Gear_Class::CreateDataPacket(packet *p, double time, bool b, int *n, 
     Packet_Put_U32(*p, GEAR_TARGET, Selected_Weapon_Target(*this));
     Packet_Put_U32(*p, GEAR_ACTIVE_WEAPON, static_cast<uint32_t>(weaponAmount > 0 ? activeWeapon : 0));
     if (!userControlled) {
+        // Every field is written, 0 where the walker has no torso joint or
+        // no weapon to aim: a packet that ended before its aim would be
+        // shorter than every receiver takes, and the walker never seen to
+        // move there.
         torsoYawJoint = dynamic_cast<Revolute_Joint_Class *>(FindBodyPart(TORSO_YAW_JOINT));
         torsoPitchJoint = dynamic_cast<Revolute_Joint_Class *>(FindBodyPart(TORSO_PITCH_JOINT));
-        if (torsoPitchJoint)
-            Packet_Put_Float(*p, GEAR_TORSO_PITCH, torsoPitchJoint->Get_Orientation());
-        if (torsoYawJoint)
-            Packet_Put_Float(*p, GEAR_TORSO_YAW, torsoYawJoint->Get_Orientation());
-        if (weaponAmount > 0)
-            Packet_Put_U16(*p, GEAR_AIMER, static_cast<uint16_t>(objectId));
+        Packet_Put_Float(*p, GEAR_TORSO_PITCH, torsoPitchJoint ? torsoPitchJoint->Get_Orientation() : 0.0f);
+        Packet_Put_Float(*p, GEAR_TORSO_YAW, torsoYawJoint ? torsoYawJoint->Get_Orientation() : 0.0f);
+        Packet_Put_U16(*p, GEAR_AIMER, weaponAmount > 0 ? static_cast<uint16_t>(objectId) : 0);
     }
     Entity_Class::CreateDataPacket(p, time, b, n, f);
 }

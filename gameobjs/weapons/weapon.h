@@ -128,6 +128,10 @@ public:
     // released. True once the round timer reaches the time between rounds,
     // else it counts dt toward it and the trigger is released.
     virtual bool IsRoundAvailable(double dt);
+    // Whether a round could leave now, read without counting time toward
+    // the next or touching the trigger: for a reader such as the unit's
+    // state packet, which would otherwise run the cycle a second time.
+    bool HasRoundReady() const;
     // Pull (true) or release the trigger.
     virtual void Trigger(bool on);
     virtual bool IsTriggered() { return triggered != 0; }

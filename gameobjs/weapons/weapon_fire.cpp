@@ -104,6 +104,11 @@ bool CWeapon::IsRoundAvailable(double dt)
     return false;
 }
 
+bool CWeapon::HasRoundReady() const
+{
+    return !damaged && !burstPause && sinceLastRound >= timeBetweenRounds;
+}
+
 bool CWeapon::AddAmmo(int n)
 {
     burstAmount = 0;

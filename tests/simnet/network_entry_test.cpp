@@ -51,14 +51,7 @@ class NetworkEntry : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string netmsg;
-        for (int i = 0; i < 26; ++i)
-            netmsg += "text " + std::to_string(i) + "\n";
-        dir.write("objects/netmsg.txt", netmsg);
-        dir.write("objects/taunts.txt", "take that\n");
-        dir.write("objects/netsquad.txt", "form up\n");
-        config.SetObjectsPath((dir.path() + "/objects/").c_str());
-        config.SetMultiPlayer(true);
+        network_game::Plain_Messages(dir, config);
         config.SetMpGameType(MP_DEATHMATCH);
         Global_Config = &config;
         Global_Console = &console;

@@ -124,6 +124,13 @@ TEST_F(NetworkSession, ALeavingPlayersUnitDiesAndLeavesTheListsWithANotice)
     EXPECT_TRUE(net->GetPlayerList().empty());
     EXPECT_EQ(Network_Class::FindUnit(0x8002), nullptr);
     EXPECT_STREQ(console.GetNotifyText(), "bob has left the game.");
+    // The library's notice of his going follows his goodbye: it is about a
+    // player known to have left, and is finished with, not kept waiting
+    // for his unit for the rest of the game.
+    console.SetNotifyText("%s", "");
+    EXPECT_TRUE(net->ProcessPacket(Make('E', 'V', {0x02, 0x00, 1})));
+    EXPECT_EQ(net->DeferredCount(), 0u);
+    EXPECT_STREQ(console.GetNotifyText(), "") << "he is not told of twice";
 }
 
 TEST_F(NetworkSession, ConnectionEventsComeOnlyFromTheLocalLibrary)
@@ -573,7 +580,9 @@ TEST_F(NetworkSession, ARoleBuildingLeavesItsRoleOnceWhenItFallsWreckOrNot)
                         b->Attach_Geometry(ruin, 2);
                     b->SetLODPointer(1);
                     b->SetLifePoints(20);
-                    b->ForceObjectId(0x0107 + i);
+                    // Far above the ids units are numbered with as they are
+                    // made, which the tests before this one have run up.
+                    b->ForceObjectId(0x4107 + i);
                     b->SetInitializing(false);
                     b->SetSide(1);
                     buildings[i] = b;
@@ -590,7 +599,7 @@ TEST_F(NetworkSession, ARoleBuildingLeavesItsRoleOnceWhenItFallsWreckOrNot)
                     switch (how) {
                     case HITS: b->TakeHit(Damage_From_Word(40u << DAMAGE_AMOUNT_SHIFT), 0, false, nullptr); break;
                     case PACKET:
-                        EXPECT_TRUE(net->ProcessPacket(Make('B', 'D', {static_cast<uint8_t>(b->GetObjectId()), 0x01})));
+                        EXPECT_TRUE(net->ProcessPacket(Make('B', 'D', {static_cast<uint8_t>(b->GetObjectId()), 0x41})));
                         break;
                     case SCRIPT_KILL: b->Death(); break;
                     case REMOVAL: b->InstantDeath(); break;

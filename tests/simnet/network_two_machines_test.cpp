@@ -37,6 +37,7 @@
 #include "host/net_packet.h"
 #include "host/network_api.h"
 #include "terrain/terrain.h"
+#include "tests/simnet/cannoneer.h"
 #include "tests/simnet/network_game.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
@@ -65,10 +66,15 @@ public:
     void CreateDataPacket(packet *p, double time, bool force, int *counter, float interval) override
     {
         Entity_Class::CreateDataPacket(p, time, force, counter, interval);
-        if (!IsAlive())
+        As_Walker_State(*this, *p);
+    }
+    // A living player's state goes out as his walking gear's.
+    static void As_Walker_State(Entity_Class &unit, packet &p)
+    {
+        if (!unit.IsAlive())
             return;
-        Packet_Put_U16(*p, 2, PACKET_USER_GEAR_STATE);
-        p->length = GEAR_STATE_SIZE;
+        Packet_Put_U16(p, 2, PACKET_USER_GEAR_STATE);
+        p.length = GEAR_STATE_SIZE;
     }
     // Walks straight to a move's goal, two metres a turn, reading it where
     // the vehicles' executors do (the order's first slot); other orders are
@@ -188,9 +194,11 @@ protected:
         Global_Network = nullptr;
         Global_Flag_List = nullptr;
     }
+    // The unit of player i, on his own machine (local) or a copy.
+    virtual Entity_Class *New_Unit(int, bool) { return new Gunner; }
     Entity_Class *Player(int i, const char *name, int side, bool local)
     {
-        Entity_Class *unit = new Gunner;
+        Entity_Class *unit = New_Unit(i, local);
         unit->ForceObjectId(id[i] | 0x8000);
         unit->SetNetworkId(id[i]);
         unit->SetSide(side);
@@ -538,6 +546,106 @@ TEST_F(NetworkTwoMachines, AFlagPickedUpOnOneMachineIsCarriedByItsCopyOnTheOther
     }
 }
 
+// Alice and bob play on one side, each machine with both players' records.
+class NetworkTeam : public NetworkTwoMachines {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(NetworkTwoMachines::SetUp());
+        m[0].other->SetSide(1);
+        m[1].local->SetSide(1);
+        for (int i = 0; i < 2; ++i) {
+            Enter(i);
+            m[i].net->AddPlayer(m[i].local, true);   // as the registration does
+            Leave(i);
+        }
+    }
+};
+
+// Alice speaks to her side: a check point, a chat line and a squad command
+// for the whole side. Bob's screen shows her line and her command; hers
+// shows her line once, as she sent it, and nothing of it comes back to her
+// machine: what reaches it, up to bob's answer (which he sends once her
+// command is on his screen, and so comes after anything of hers the
+// server would hand back), holds none of the three.
+TEST_F(NetworkTeam, WhatAPlayerSendsToHisSideReachesHisTeammatesAndNeverComesBack)
+{
+    Log_Capture log;
+    Enter(0);
+    char point[] = "DELTA";
+    m[0].net->SendCheckPointPacket(Vector_3D_Class(10, 0, 20), 3, point, 0xFA01);
+    char line[] = "hold the bridge";
+    m[0].net->SendChatMessageToFriends(static_cast<int>(strlen(line)), line);
+    EXPECT_EQ(Notice(0), "alice: hold the bridge");
+    m[0].net->SendSquadCommandPacket(3, 0, nullptr);   // the whole side
+    api[0]->FlushNetwork();
+    Leave(0);
+    auto bob_frames_until = [&](const std::function<bool()> &done) {
+        return Wait_Until([&] {
+            Enter(1);
+            Step(1);
+            Leave(1);
+            return done();
+        });
+    };
+    ASSERT_TRUE(bob_frames_until([&] { return Notice(1) == "alice: Regroup"; })) << Notice(1);
+    EXPECT_EQ(log.Count("network: a chat line from alice"), 1) << "bob's machine showed her line";
+    Enter(1);
+    char answer[] = "on my way";
+    m[1].net->SendChatMessage(static_cast<int>(strlen(answer)), answer);
+    Leave(1);
+    std::vector<std::string> came;
+    bool answered = false;
+    EXPECT_TRUE(bob_frames_until([&] {
+        while (packet *p = api[0]->GetMsgFromNetwork()) {
+            uint16_t sender = 0;
+            Packet_Get_U16(*p, 0, sender);
+            const std::string kind{static_cast<char>(p->data[2]), static_cast<char>(p->data[3])};
+            answered = answered || (kind == "CH" && sender == id[1]);
+            if (sender == id[0] || kind == "WY" || kind == "SC" || (kind == "CH" && sender != id[1]))
+                came.push_back(kind);
+            api[0]->ReleasePacket(p);
+        }
+        return answered;
+    })) << "bob's answer never came";
+    EXPECT_TRUE(came.empty()) << "came back to alice: " << ::testing::PrintToString(came);
+    EXPECT_EQ(Notice(0), "alice: hold the bridge");
+}
+
+// The host's computer walker, a gear without weapons and without a torso
+// to aim, walks 40 m: the other machine's copy of it walks there too.
+TEST_F(NetworkTwoMachines, AComputerWalkerWithoutWeaponsIsSeenToMoveOnTheOtherMachine)
+{
+    constexpr int UNIT = 0x0123;
+    Enter(1);
+    Entity_Class *copy = new Entity_Class(false);
+    copy->ForceObjectId(UNIT);
+    copy->SetSide(2);
+    copy->SetControllerId(id[0]);
+    copy->SetRemote();
+    copy->SetInitializing(false);
+    Leave(1);
+    Enter(0);
+    ASSERT_TRUE(m[0].net->AmIHost());
+    CGear *walker = new CGear(nullptr, false, nullptr, nullptr, nullptr);
+    ASSERT_EQ(walker->GetWeaponAmount(), 0);
+    walker->ForceObjectId(UNIT);
+    walker->SetSide(2);
+    walker->SetControllerId(id[0]);
+    walker->Get_Transform()->p[0] = 40.0;
+    m[0].net->AddAIUnit(walker);
+    Leave(0);
+    EXPECT_TRUE(Frames_Until([&] { return copy->Get_Transform()->Position().x == 40.0; }))
+        << "bob's copy of the walker never moved";
+    EXPECT_TRUE(copy->IsInWorld());
+    Enter(0);
+    walker->Release();   // the session lets go of it at its end
+    Leave(0);
+    Enter(1);
+    copy->Release();
+    Leave(1);
+}
+
 namespace {
 
 // A copy of another machine's unit that keeps the animation events the
@@ -596,6 +704,68 @@ TEST_F(NetworkTwoMachines, APlayerHoldingTheTriggerFiresOnTheOtherMachineBetween
     m[0].local->StopWeapon();
     Leave(0);
     EXPECT_TRUE(Frames_Until([&] { return !m[1].other->IsFiringWeapon(); })) << "bob's copy of alice fires on";
+}
+
+namespace {
+
+// A player's gear with a gun of a round every 0.4 s and no pause between
+// bursts within the minute measured; its state goes out as a walker's.
+class Cannon_Player : public simnet_test::Cannoneer {
+public:
+    Cannon_Player() : Cannoneer(true, 0.4f, 10000) { cannon->SetAmmo(1000); }
+    void CreateDataPacket(packet *p, double time, bool force, int *counter, float interval) override
+    {
+        Cannoneer::CreateDataPacket(p, time, force, counter, interval);
+        Gunner::As_Walker_State(*this, *p);
+    }
+};
+
+}   // namespace
+
+// Alice plays with the cannon player's gear.
+class NetworkRounds : public NetworkTwoMachines {
+protected:
+    Entity_Class *New_Unit(int i, bool local) override
+    {
+        return i == 0 && local ? new Cannon_Player : NetworkTwoMachines::New_Unit(i, local);
+    }
+    // The rounds a held trigger fires in a minute of frames of 1/64 s: the
+    // gear alone, as in single play, or alice's with her session's frame
+    // (which sends her state to bob's machine at his rate) before each of
+    // its own, as the world runs them. Bob's machine only takes what comes:
+    // in one process his states would be made in alice's count of packets.
+    int Rounds_A_Minute(simnet_test::Cannoneer &gear, bool network)
+    {
+        constexpr double STEP = 1.0 / 64;
+        m[0].timer.Set_Time_Mode(STEP);
+        gear.cannon->ResetBulletCount();
+        gear.FireWeapon();
+        for (int frame = 0; frame < 60 * 64; ++frame) {
+            if (network) {
+                Enter(0);
+                Step(0);
+                Leave(0);
+                Enter(1);
+                m[1].net->ProcessIncomingPackets();
+                Leave(1);
+            }
+            gear.Frame(STEP);
+        }
+        gear.StopWeapon();
+        return gear.cannon->GetBulletCount();
+    }
+};
+
+// Alice holds her trigger down for a minute alone, and then for a minute
+// in the game with bob: her gun fires as many rounds in both.
+TEST_F(NetworkRounds, AHeldTriggerFiresAsManyRoundsAMinuteInANetworkGameAsAlone)
+{
+    Cannon_Player *alone = new Cannon_Player;
+    const int single = Rounds_A_Minute(*alone, false);
+    alone->Release();
+    const int network = Rounds_A_Minute(*static_cast<Cannon_Player *>(m[0].local), true);
+    EXPECT_GT(single, 100);
+    EXPECT_NEAR(network, single, 1) << "alone " << single << " rounds a minute, in the game " << network;
 }
 
 // Alice's gear throws a grenade of her second kind: her machine tells the

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -25,6 +27,7 @@
 #include "gameobjs/world/userpath.h"
 #include "gameobjs/world/world.h"
 #include "render/camera.h"
+#include "tests/simnet/cannoneer.h"
 #include "tests/simnet/network_session_fixture.h"
 #include "tests/support/log_capture.h"
 #include "util/processor.h"
@@ -32,6 +35,7 @@
 namespace network_units_test {
 
 using network_session_test::NetworkSession;
+using simnet_test::Cannoneer;
 
 // A state packet of `length` bytes: object id, killer, time, life number,
 // flags, an identity rotation and `position` at `frame` (when not 0).
@@ -334,46 +338,6 @@ TEST_F(NetworkUnits, ADeadCopyComesBackOnlyThroughItsDeathRecord)
     EXPECT_FALSE(net->CheckForRespawn(0x8002, nullptr));
     EXPECT_EQ(Network_Class::FindUnit(0x8002), nullptr);
 }
-
-
-namespace {
-
-// A player's unit with one autocannon in its hand, hung in its part tree so
-// that the unit's frame drives the weapon's cycle.
-class Cannoneer : public Entity_Class {
-public:
-    explicit Cannoneer(bool user) : Entity_Class(user)
-    {
-        weaponRack = new CWeapon *[WEAPON_RACK_SLOTS]();
-        cannon = new CLightAutoCanon(const_cast<char *>("no-such.wpn"), this, nullptr, false);
-        // The heavy cannon's cycle: a round every 0.6 s, two to a burst,
-        // 1.2 s between bursts.
-        cannon->timeBetweenRounds = 0.6f;
-        cannon->burst = 2;
-        cannon->burstInterval = 1.2f;
-        cannon->selected = 1;
-        weaponRack[0] = cannon;
-        weaponAmount = hardPointAmount = activeWeapon = 1;
-        cannon->Add_Ref();
-        cannon->Set_Sibling(Child);
-        Child = cannon;
-        cannon->Set_Parent(this);
-    }
-    ~Cannoneer() override
-    {
-        cannon->Release();
-        delete[] weaponRack;
-        weaponRack = nullptr;
-    }
-    void Frame(double dt)
-    {
-        Simulate(dt);
-        PostSimulate(dt);
-    }
-    CWeapon *cannon;
-};
-
-}   // namespace
 
 // The owner holds the trigger; its machine's state packets, made at the
 // owner's packet rate, carry the firing bit while the trigger is held and
@@ -771,6 +735,24 @@ TEST_F(NetworkItems, AFlagStatusRequeuesOnlyTheEntriesWhoseCarrierIsNotReady)
     EXPECT_EQ(Flag(1)->GetOwner(), Network_Class::FindUnit(0x8002));
     EXPECT_EQ(Flag(2)->GetOwner(), nullptr);
     ASSERT_EQ(net->DeferredCount(), 1u);
+    // A pump while the carrier is still being built tries the queued flag
+    // once and returns, the flag queued again: the carrier is made present
+    // between two pumps, never during one. (A child process tries it
+    // first, ended by an alarm should the pump never return.)
+    EXPECT_EXIT(
+        {
+            alarm(5);
+            net->ProcessIncomingPackets();
+            _exit(net->DeferredCount() == 1 && Flag(2)->GetOwner() == nullptr ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << "the pump never returned, or lost the queued flag";
+    if (HasFailure())
+        return;
+    net->ProcessIncomingPackets();
+    EXPECT_EQ(net->GetPacketCount(), 1);
+    ASSERT_EQ(net->DeferredCount(), 1u);
+    EXPECT_EQ(Flag(2)->GetOwner(), nullptr);
     // The queued packet holds that one flag, first, with its frame.
     Network_Class::FindUnit(0x8003)->SetInitializing(false);
     net->ProcessIncomingPackets();

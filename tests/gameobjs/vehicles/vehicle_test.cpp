@@ -1366,7 +1366,7 @@ TEST_F(Vehicles, TheStatePacketsLayTheirBytesWhereTheWireHasThem)
                   std::vector<uint8_t>(want.b.begin() + VEHICLE_TRANSFORM, want.b.begin() + end));
         // The smoke level's two bits in the flag word; the entity layer
         // owns the others.
-        EXPECT_EQ(p.data[DATA_FLAGS] & VEHICLE_SMOKE_BITS, 2 * 2 & VEHICLE_SMOKE_BITS);
+        EXPECT_EQ(p.data[DATA_FLAGS] & DATA_FLAG_SMOKE, 2 * 2 & DATA_FLAG_SMOKE);
         unit->SetSmoking(0);
     }
 }
