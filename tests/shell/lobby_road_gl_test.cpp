@@ -227,7 +227,7 @@ TEST_F(LobbyRoad, MainMenuToOurServerLoginAndBack)
     auto *row = dynamic_cast<ns_Item<NETFunc::Server, ns_Server> *>(second->Servers()->GetItemByIndex(0));
     ASSERT_NE(row, nullptr);
     ASSERT_NE(row->Adapter(), nullptr);
-    EXPECT_EQ(row->Adapter()->m_players, 0);
+    EXPECT_STREQ(row->Adapter()->m_players, "0");
     ASSERT_NE(row->Adapter()->m_ping, nullptr);
     EXPECT_GE(std::atoi(row->Adapter()->m_ping), 1) << row->Adapter()->m_ping;
 
