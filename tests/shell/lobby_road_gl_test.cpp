@@ -329,9 +329,13 @@ TEST_F(LobbyRoad, TheMenusGoOnWhileTheChosenServerDoesNotAnswer)
     ASSERT_NO_FATAL_FAILURE(EnterLobby());
     Log_Capture log;
     ClickOn(first->FindControl(ConnectionSelectWindow::kOk));
-    // The server arrives without a status, is chosen as it comes, and the
-    // library starts to connect; OK at once.
-    ASSERT_TRUE(PassUntil([&] { return Screen() == 1 && Up(second) && second->SelectedServer(); }));
+    // The server arrives without a status, marked so, and is not chosen for
+    // the player; he chooses it, the library starts to connect; OK at once.
+    ASSERT_TRUE(PassUntil([&] { return Screen() == 1 && Up(second) && second->Servers()->NumItems() == 1; }));
+    Settle();
+    EXPECT_EQ(second->SelectedServer(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(ClickRow(second->Servers(), 0));
+    ASSERT_TRUE(PassUntil([&] { return second->SelectedServer() != nullptr; }));
     Settle();
     ovu_Control *ok = second->FindControl(ServerSelectWindow::kOk);
     ovu_Control *connecting = second->FindControl(ServerSelectWindow::kConnecting);
