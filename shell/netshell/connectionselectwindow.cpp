@@ -62,9 +62,9 @@ OVU_ERRCODE MakePart(const ns_Part &part, ovu_Control **slot)
     *slot = list;
     if (!list)
         return OVU_ERRCODE_NOMEMORY;
-    // The server list chooses for itself only a server that answered
-    // (ServerSelectWindow::Idle): forced, its first row would be chosen
-    // however silent.
+    // The server list holds its choice only once a server is chosen
+    // (ServerSelectWindow::Idle): forced from the start, it would choose
+    // its first row as it arrives, however silent.
     if (err == OVU_ERRCODE_SUCCESS && part.kind == kTransports)
         list->SetForceSelect(1);
     return err;
@@ -486,19 +486,20 @@ NETFunc::Server *ServerSelectWindow::SelectedServer() const
 int ServerSelectWindow::RefreshMs = 10000;
 
 // The servers arrive as list messages: the first that answered is chosen
-// as a player's choice would be.
+// as a player's choice would be. Once a server is chosen the list keeps a
+// choice (a click on it does not drop it); an emptied list lets the next
+// servers arrive unchosen.
 void ServerSelectWindow::ChooseAnAnsweringServer()
 {
     ns_ServerListBox *servers = Servers();
-    if (!servers || servers->GetSelectedItem())
+    if (!servers)
         return;
-    for (long row = 0; row < servers->NumItems(); ++row) {
+    for (long row = 0; !servers->GetSelectedItem() && row < servers->NumItems(); ++row) {
         NETFunc::Server *server = ns_ServerListBox::ObjectOf(servers->GetItemByIndex(row));
-        if (server && server->GetPing() != 0) {
+        if (server && server->GetPing() != 0)
             servers->SelectItem(row);
-            return;
-        }
     }
+    servers->SetForceSelect(servers->GetSelectedItem() ? 1 : 0);
 }
 
 void ServerSelectWindow::RefreshServers()
