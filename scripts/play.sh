@@ -14,7 +14,8 @@ build="$top/build/release"
 . "$top/scripts/ccache.sh"
 cmake -S "$top" -B "$build" -DMT7_TESTS=OFF "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" >/dev/null
-cmake --build "$build" -j "$(nproc)"
+# MT7_JOBS lowers the parallel jobs on a shared or small machine.
+cmake --build "$build" -j "${MT7_JOBS:-$(nproc)}"
 
 export MT7_DATA="$build/data"
 mkdir -p "$MT7_DATA"

@@ -497,13 +497,20 @@ const char *NETFunc::Transport::GetFileName() const
     }
 }
 
+// A server's key is its port and a hash of its address: two servers on one
+// port of different machines are two rows of the list, not one.
 NETFunc::Server::Server(const char *address, uint16_t port) : m_address(address ? address : ""), m_port(port)
 {
+    uint32_t hash = 2166136261u;   // FNV-1a
+    for (unsigned char c : m_address)
+        hash = (hash ^ c) * 16777619u;
     NetKey k;
     k.bytes[0] = NF_KEY_SERVER;
     k.bytes[1] = static_cast<uint8_t>(port);
     k.bytes[2] = static_cast<uint8_t>(port >> 8);
-    k.length = 3;
+    for (int i = 0; i < 4; ++i)
+        k.bytes[3 + i] = static_cast<uint8_t>(hash >> (8 * i));
+    k.length = 7;
     m_key = To_KeyStruct(k);
 }
 
@@ -782,6 +789,9 @@ void NETFunc::Take(const NetFrame &f)
             BodyReader r(f.body, f.size);
             if (!r.U32(m_loginWait))
                 m_loginWait = 0;
+            // Which count slowed it; anything else is taken as not said.
+            if (!r.U8(m_loginSlowed) || m_loginSlowed > NF_SLOWED_ACCOUNT)
+                m_loginSlowed = NF_SLOWED_UNSAID;
         }
         break;
     case NF_MSG_LOGGED_IN:
@@ -1131,6 +1141,20 @@ void NETFunc::Publish_Servers()
 {
     Stop_Status_Asking();
     Queue(Frame_Lobby(NF_MSG_SERVERS_CLEAR));
+    Start_Status_Asking();
+}
+
+// The list's counts are those of the last asking: a player looking at the
+// list sees them renewed (the rows change in place, the choice stays).
+void NETFunc::RefreshServers()
+{
+    if (m_statusAsking.joinable() || (m_status != NF_STATUS_CHOOSE_SERVER && m_status != NF_STATUS_SERVER_CHOSEN))
+        return;
+    Start_Status_Asking();
+}
+
+void NETFunc::Start_Status_Asking()
+{
     m_asked = m_servers;
     m_askedDone = false;
     m_stopAsking = false;

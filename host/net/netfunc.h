@@ -413,6 +413,10 @@ public:
     static bool AskServerStatus(NetConnection *dp, Server &server, int timeoutMs,
                                 const std::atomic<bool> *stop = nullptr);
     std::vector<Server> &Servers() { return m_servers; }
+    // Asks every server for its status again while a server is being chosen
+    // (nothing while an asking is under way); the answers come as list
+    // messages that change the servers' rows.
+    void RefreshServers();
     int SetTransport(Transport *transport);
     Transport *GetTransport() { return &m_transport; }
     TransportSetup *GetTransportSetup() { return &m_transportSetup; }
@@ -453,6 +457,8 @@ public:
     // account or address being slowed by failed logins; 0 when it said
     // none (a wrong name or password, or an older server).
     uint32_t LoginWaitSeconds() const { return m_loginWait; }
+    // Which count of failed logins made it wait (NF_SLOWED_*).
+    uint8_t LoginSlowedBy() const { return m_loginSlowed; }
     // True once, after the connection of a logged-in player ended without
     // his asking (the server stopped, or the line went).
     bool TakeConnectionEnded();
@@ -576,6 +582,7 @@ private:
     void Queue(const NetFrame &frame);
     void Lost();
     void Publish_Servers();
+    void Start_Status_Asking();
     void Take_Server_Status();
     void Stop_Status_Asking();
     static NetConnection *Open_Server(Server &server, const std::atomic<bool> *stop);
@@ -638,6 +645,7 @@ private:
     bool m_inGame = false;
     bool m_takenOver = false;
     uint32_t m_loginWait = 0;
+    uint8_t m_loginSlowed = 0;
     bool m_connectionEnded = false;
     bool m_gotGameSetup = false;
     GameSetup m_gameSetup;

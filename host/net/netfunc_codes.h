@@ -68,6 +68,11 @@ enum : uint16_t {
 };
 constexpr uint8_t NF_LOBBY_CODE_TAG = 0x73;
 
+// Which count of failed logins a slowed login waits for: the account's from
+// this address, the address's whatever the account, the account's whatever
+// the address (0: not said).
+enum : uint8_t { NF_SLOWED_UNSAID = 0, NF_SLOWED_PAIR = 1, NF_SLOWED_ADDRESS = 2, NF_SLOWED_ACCOUNT = 3 };
+
 // Our own codes, in high bytes no Part uses. The list codes come in threes:
 // clear, store, remove.
 enum : uint16_t {
@@ -75,7 +80,8 @@ enum : uint16_t {
     NF_MSG_LOGIN_CHALLENGE = 0x216E,   // s->c: salt[16], u32 iterations, nonce[16] [, new salt[16], u32 new iterations]
     NF_MSG_LOGIN_PROOF = 0x226E,       // c->s: proof[32] [, the new stored key masked[32], when offered]
     NF_MSG_LOGIN_FAILED = 0x236E,      // s->c: nothing, or u32 seconds when the try came while its account or
-                                       // address is slowed by failed logins (a client that knows no more reads nothing)
+                                       // address is slowed by failed logins, then u8 which count slowed it
+                                       // (NF_SLOWED_*; a client that knows no more reads nothing)
     NF_MSG_SERVERS_CLEAR = 0x246E,
     NF_MSG_SERVERS_STORE = 0x256E,
     NF_MSG_SERVERS_REMOVE = 0x266E,

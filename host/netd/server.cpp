@@ -709,9 +709,10 @@ void NetServer::On_Hello(Client &c, const NetFrame &f)
     r.U8(features);
     c.readsBatches = (features & NF_HELLO_READS_BATCHES) != 0;
     c.readsCompact = c.readsBatches && (features & NF_HELLO_READS_COMPACT) != 0;
-    if (const int64_t wait = Login_Blocked(c)) {
+    uint8_t slowed = NF_SLOWED_UNSAID;
+    if (const int64_t wait = Login_Blocked(c, &slowed)) {
         // Refused before any challenge: a guess costs the server nothing.
-        Send_Login_Failed(c, wait);
+        Send_Login_Failed(c, wait, slowed);
         if (++c.failures >= Config.loginAttempts)
             enet_peer_disconnect_later(c.peer, 0);
         return;
@@ -773,7 +774,8 @@ void NetServer::On_Proof(Client &c, const NetFrame &f)
     BodyReader r(f.body, f.size);
     // The wait is checked again now: a challenge taken before the failures
     // of other connections (or before this one's wait began) proves nothing.
-    const int64_t wait = Login_Blocked(c);
+    uint8_t slowed = NF_SLOWED_UNSAID;
+    const int64_t wait = Login_Blocked(c, &slowed);
     const bool blocked = wait > 0;
     bool good = !blocked && r.Raw(proof, sizeof proof);
     if (good)
@@ -783,7 +785,7 @@ void NetServer::On_Proof(Client &c, const NetFrame &f)
         if (!blocked)
             Count_Failure(c);
         c.state = Login::Hello;
-        Send_Login_Failed(c, wait);
+        Send_Login_Failed(c, wait, slowed);
         if (++c.failures >= Config.loginAttempts)
             enet_peer_disconnect_later(c.peer, 0);
         return;
@@ -848,8 +850,9 @@ std::string NetServer::Pair_Of(const Client &c)
 }
 
 // A try waits for its pair's count, and, unless the pair has logged in
-// before, for its address's and its account's.
-int64_t NetServer::Login_Blocked(const Client &c)
+// before, for its address's and its account's; the player is told which
+// (the longest wait's), not his account blamed for his address's guesses.
+int64_t NetServer::Login_Blocked(const Client &c, uint8_t *slowed)
 {
     const int64_t now = Now();
     const auto waits = [now](const std::unordered_map<std::string, Guesses> &table, const std::string &key) {
@@ -858,19 +861,24 @@ int64_t NetServer::Login_Blocked(const Client &c)
     };
     const std::string pair = Pair_Of(c);
     const int64_t own = waits(PairGuesses, pair);
+    *slowed = own > 0 ? NF_SLOWED_PAIR : NF_SLOWED_UNSAID;
     if (own > 0 || KnownPairs.count(pair))
         return own;
-    return std::max(waits(AddressGuesses, Address_Of(c)), waits(AccountGuesses, c.user));
+    const int64_t address = waits(AddressGuesses, Address_Of(c)), account = waits(AccountGuesses, c.user);
+    if (address > 0 || account > 0)
+        *slowed = address >= account ? NF_SLOWED_ADDRESS : NF_SLOWED_ACCOUNT;
+    return std::max(address, account);
 }
 
 // A slowed try hears how long to wait (whole seconds, rounded up), so that
 // a right password is not taken for a wrong one.
-void NetServer::Send_Login_Failed(Client &c, int64_t waitMs)
+void NetServer::Send_Login_Failed(Client &c, int64_t waitMs, uint8_t slowed)
 {
     NetFrame out = Frame_Lobby(NF_MSG_LOGIN_FAILED);
     if (waitMs > 0) {
         BodyWriter w(out);
         w.U32(static_cast<uint32_t>((waitMs + 999) / 1000));
+        w.U8(slowed);
     }
     Send(c, out);
 }

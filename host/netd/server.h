@@ -217,10 +217,12 @@ private:
     void Pose_As_Known(Client &c);
     void On_Proof(Client &c, const NetFrame &f);
     void Upgrade_Account(const Client &c, const uint8_t *clientKey, const uint8_t *masked);
-    // The milliseconds a try must still wait; 0 when it may be checked.
-    int64_t Login_Blocked(const Client &c);
-    // A refused login, with the seconds to wait when it was slowed.
-    void Send_Login_Failed(Client &c, int64_t waitMs);
+    // The milliseconds a try must still wait, 0 when it may be checked;
+    // *slowed says which count makes it wait (NF_SLOWED_*).
+    int64_t Login_Blocked(const Client &c, uint8_t *slowed);
+    // A refused login, with the seconds to wait and the count that slowed
+    // it when it was slowed.
+    void Send_Login_Failed(Client &c, int64_t waitMs, uint8_t slowed);
     void Count_Failure(const Client &c);
     void Count_Success(const Client &c);
     Guesses &Guesses_Of(std::unordered_map<std::string, Guesses> &table, const std::string &key);

@@ -31,6 +31,9 @@ const char kLoginSlowedBlock[] = "loginsloweddialogboxwindow";
 const char kTakenOverBlock[] = "takenoverdialogboxwindow";
 const char kConnectionEndedBlock[] = "connectionendeddialogboxwindow";
 const char kServerSilentBlock[] = "serversilentdialogboxwindow";
+// What a slowed login waits for, by the server's NF_SLOWED_* value.
+const char *const kSlowedBlocks[] = {nullptr, "lobby.loginslowed.pair", "lobby.loginslowed.address",
+                                     "lobby.loginslowed.account"};
 const char kDescriptionBlock[] = "connectionselectwindow.connectiondescriptionstrings";
 // Set for the updater before it starts, so that it skips its introduction.
 const char kUpdaterSkipIntro[] = "szUpdaterSkipIntro";
@@ -59,7 +62,10 @@ OVU_ERRCODE MakePart(const ns_Part &part, ovu_Control **slot)
     *slot = list;
     if (!list)
         return OVU_ERRCODE_NOMEMORY;
-    if (err == OVU_ERRCODE_SUCCESS)
+    // The server list holds its choice only once a server is chosen
+    // (ServerSelectWindow::Idle): forced from the start, it would choose
+    // its first row as it arrives, however silent.
+    if (err == OVU_ERRCODE_SUCCESS && part.kind == kTransports)
         list->SetForceSelect(1);
     return err;
 }
@@ -378,14 +384,23 @@ void ServerSelectWindow::Tell(const char *block)
     s_messageDialog = DialogBoxWindow::PopUp(const_cast<char *>(block), &m_messageAction);
 }
 
-// The slowed login's notice ends with the wait the server gave.
-void ServerSelectWindow::TellWait(uint32_t seconds)
+// The slowed login's notice says what the failed logins slowed, as the
+// server named it (this account, this address, or the account from this
+// address; the notice's own text when it did not say), and ends with the
+// wait the server gave.
+void ServerSelectWindow::TellWait(uint32_t seconds, uint8_t slowed)
 {
     Tell(kLoginSlowedBlock);
     ovu_Control *notice = s_messageDialog ? s_messageDialog->FindControl(DialogBoxWindow::kDescription) : nullptr;
     if (!notice || !notice->GetText())
         return;
-    const std::string text = std::string(notice->GetText()) + " " + std::to_string(seconds) + " s.";
+    std::string what = notice->GetText();
+    if (slowed < sizeof kSlowedBlocks / sizeof kSlowedBlocks[0] && kSlowedBlocks[slowed]) {
+        const ns_String said(kSlowedBlocks[slowed]);
+        if (said.GetString())
+            what = said.GetString();
+    }
+    const std::string text = what + " " + std::to_string(seconds) + " s.";
     notice->SetText(text.c_str(), static_cast<unsigned long>(text.size()));
 }
 
@@ -468,6 +483,36 @@ NETFunc::Server *ServerSelectWindow::SelectedServer() const
     return Servers() ? ns_ServerListBox::ObjectOf(Servers()->GetSelectedItem()) : nullptr;
 }
 
+int ServerSelectWindow::RefreshMs = 10000;
+
+// The servers arrive as list messages: the first that answered is chosen
+// as a player's choice would be. Once a server is chosen the list keeps a
+// choice (a click on it does not drop it); an emptied list lets the next
+// servers arrive unchosen.
+void ServerSelectWindow::ChooseAnAnsweringServer()
+{
+    ns_ServerListBox *servers = Servers();
+    if (!servers)
+        return;
+    for (long row = 0; !servers->GetSelectedItem() && row < servers->NumItems(); ++row) {
+        NETFunc::Server *server = ns_ServerListBox::ObjectOf(servers->GetItemByIndex(row));
+        if (server && server->GetPing() != 0)
+            servers->SelectItem(row);
+    }
+    servers->SetForceSelect(servers->GetSelectedItem() ? 1 : 0);
+}
+
+void ServerSelectWindow::RefreshServers()
+{
+    ovu_Screen *screen = g_netshell->GetCurrentScreen();
+    const auto now = std::chrono::steady_clock::now();
+    if (!screen || screen->ScreenId() != kServerSelectScreen ||
+        now - m_lastRefresh < std::chrono::milliseconds(RefreshMs))
+        return;
+    m_lastRefresh = now;
+    g_netfunc->RefreshServers();
+}
+
 void ServerSelectWindow::Update()
 {
     ns_EnableControl(m_controls[kOk], SelectedServer() != nullptr);
@@ -498,16 +543,13 @@ OVU_ERRCODE ServerSelectWindow::Idle()
     const uint32_t wait = refused && !full ? g_netfunc->LoginWaitSeconds() : 0;
     if (wait > 0) {
         mt7_log(MT7_LOG_INFO, "lobby: the player is told his login must wait %u s", static_cast<unsigned>(wait));
-        TellWait(wait);
+        TellWait(wait, g_netfunc->LoginSlowedBy());
     } else if (full || refused) {
         mt7_log(MT7_LOG_INFO, "lobby: the player is told %s", full ? "the server is full" : "his login was refused");
         Tell(full ? kServerFullBlock : kLoginRefusedBlock);
     }
-    // The servers arrive as list messages: the first one is chosen as a
-    // player's choice would be, so that the list is never without one.
-    ns_ServerListBox *servers = Servers();
-    if (servers && servers->NumItems() > 0 && !servers->GetSelectedItem())
-        servers->SelectItem(0L);
+    ChooseAnAnsweringServer();
+    RefreshServers();
     // The server OK waits for is chosen: on with the login. One that does
     // not answer, or is full, ends OK as a refusal of the server would: the
     // player may choose again.

@@ -12,6 +12,8 @@
 // no longer. UI thread only.
 #pragma once
 
+#include <chrono>
+
 #include <string>
 
 #include "shell/netshell/lobby_window.h"
@@ -137,8 +139,10 @@ public:
     bool AwaitingServer() const { return m_awaitingServer; }
     // Shows the message box of a layout block (one at a time).
     void Tell(const char *block);
-    void TellWait(uint32_t seconds);
+    void TellWait(uint32_t seconds, uint8_t slowed);
     void CloseMessage();
+    // How often the servers' counts are asked again while the list is up.
+    static int RefreshMs;
 
 private:
     // The connecting line: up from Log in until the server answers or is
@@ -147,8 +151,14 @@ private:
     // What OK does once its server is chosen: the update question or the
     // login.
     void LogInOnceChosen();
+    // Chooses the first server that answered while none is chosen; a list
+    // of silent servers stays without a choice.
+    void ChooseAnAnsweringServer();
+    // Asks the servers again once RefreshMs have passed.
+    void RefreshServers();
 
     bool m_awaitingServer = false;
+    std::chrono::steady_clock::time_point m_lastRefresh = std::chrono::steady_clock::now();
     ovu_Action *m_dialogActions[2] = {};
     ovu_Action *m_messageAction = nullptr;
     static DialogBoxWindow *s_needUpdateDialog;

@@ -559,8 +559,8 @@ int GameEditWindow::ModeOf(ns_GameSpecs::Type type)
 {
     switch (type) {
     case 0: return kDuel;
-    case 3: return kTeams;
-    case 4: return kSiege;
+    case 3: return kTeamBattle;
+    case 4: return kCaptureFlag;
     default: return kMelee;
     }
 }
@@ -635,7 +635,7 @@ void GameEditWindow::SetType(ns_GameSpecs::Type type)
 void GameEditWindow::SetMode(int mode)
 {
     m_mode = mode;
-    const bool edits = mode == kMelee || mode == kTeams || mode == kSiege || mode == kDuel;
+    const bool edits = mode == kMelee || mode == kTeamBattle || mode == kCaptureFlag || mode == kDuel;
     const bool outsideGame = edits && !NETFunc::game;
     for (unsigned long index : {kName, kThreat, kPassword, kType, kStock})
         ns_EnableControl(FindControl(index), outsideGame);
@@ -647,19 +647,19 @@ void GameEditWindow::SetMode(int mode)
     ShowPair(kPlayersTitle, kPlayers, true);
     ShowPair(kFriendlyFireTitle, kFriendlyFire, false);
     const int pair = mode & ~1;
-    if (pair != kMelee && pair != kTeams && pair != kSiege && pair != kDuel)
+    if (pair != kMelee && pair != kTeamBattle && pair != kCaptureFlag && pair != kDuel)
         return;
     const bool duel = pair == kDuel;
     ShowPair(kThreatTitle, kThreat, true);
     ns_ShowControl(FindControl(kDifficulty), false);
     if (!duel)
         ShowPair(kTimeTitle, kTime, true);
-    ns_ShowControl(FindControl(kCaptureTitle), pair == kSiege);
-    ns_ShowControl(FindControl(kKillTitle), pair == kMelee || pair == kTeams);
+    ns_ShowControl(FindControl(kCaptureTitle), pair == kCaptureFlag);
+    ns_ShowControl(FindControl(kKillTitle), pair == kMelee || pair == kTeamBattle);
     ns_ShowControl(FindControl(kKill), !duel);
     ShowPair(kStockTitle, kStock, !duel);
     ShowPair(kConditionsTitle, kConditions, duel);
-    ShowPair(kFriendlyFireTitle, kFriendlyFire, pair == kTeams || pair == kSiege);
+    ShowPair(kFriendlyFireTitle, kFriendlyFire, pair == kTeamBattle || pair == kCaptureFlag);
     ShowPair(kPlayersTitle, kPlayers, !duel);
 }
 
@@ -675,8 +675,8 @@ OVU_ERRCODE GameEditWindow::SetParent(ovu_Region *parent)
         m_ownSetup = new nf_GameSetup();
         m_gameSetup = m_ownSetup;
         const int pair = m_mode & ~1;
-        if (pair == kTeams || pair == kSiege || pair == kDuel || pair == kMelee)
-            m_gameSetup->SetType(pair == kTeams ? 3 : pair == kSiege ? 4 : pair == kDuel ? 0 : 1);
+        if (pair == kTeamBattle || pair == kCaptureFlag || pair == kDuel || pair == kMelee)
+            m_gameSetup->SetType(pair == kTeamBattle ? 3 : pair == kCaptureFlag ? 4 : pair == kDuel ? 0 : 1);
     }
     nf_GameSetup *setup = m_gameSetup;
     const ns_GameSpecs::Type type = setup->GetType();
@@ -758,7 +758,7 @@ bool GameEditWindow::Accept()
     }
     if (!m_gameSetup)
         return true;
-    const bool edits = m_mode == kMelee || m_mode == kTeams || m_mode == kSiege || m_mode == kDuel;
+    const bool edits = m_mode == kMelee || m_mode == kTeamBattle || m_mode == kCaptureFlag || m_mode == kDuel;
     if (!edits)
         return true;
     const int condition = m_mode == kDuel ? static_cast<int>(SelectedRow(kConditions)) : 0;
@@ -766,7 +766,7 @@ bool GameEditWindow::Accept()
     nf_GameSetup *setup = m_gameSetup;
     if (!NETFunc::game) {
         setup->SetLobby(false);
-        setup->SetGroups(m_mode == kTeams || m_mode == kSiege || m_mode == kDuel ? kTeamGroups : 0);
+        setup->SetGroups(m_mode == kTeamBattle || m_mode == kCaptureFlag || m_mode == kDuel ? kTeamGroups : 0);
         // The session the player is in is the game now, with its teams.
         if (NETFunc::Session *session = g_netfunc ? g_netfunc->GetSession() : nullptr) {
             session->SetLobby(false);

@@ -119,7 +119,7 @@ public:
         kControlCount = 39,
     };
     // Even modes edit, odd ones show; the pairs stand for the game types.
-    enum Mode { kMelee = 0, kTeams = 4, kSiege = 6, kDuel = 10 };
+    enum Mode { kMelee = 0, kTeamBattle = 4, kCaptureFlag = 6, kDuel = 10 };
     static constexpr int kWeaponCount = 6;
     static constexpr int kPlayersMaximum = 10;
 

@@ -1,5 +1,10 @@
 #include "shell/netshell/list_box.h"
 
+#include <algorithm>
+
+#include "common/core/ovu_blitter.h"
+#include "common/core/ovu_uilinks.h"
+
 #include "common/core/ovu_dragdropwindow.h"
 #include "common/core/ovu_drawflags.h"
 #include "common/widgets/ovu_ranger.h"
@@ -8,6 +13,10 @@
 namespace {
 
 const int kListBlockNameSize = 1024;
+// The bar under a chosen row (0x00BBGGRR): the amber of the menus' chosen
+// items, plain against the lists' near-black ground and under their pale
+// text.
+const unsigned int kChosenRowColor = 0x00193A4C;
 
 }  // namespace
 
@@ -68,7 +77,7 @@ void ns_ListBoxBase::MarkUpdated()
         m_draw |= OVU_DRAWFLAG_UPDATE;
 }
 
-OVU_ERRCODE ns_ListBoxBase::SortRows(long column, int ascending, int (*compare)(ovu_Item *, ovu_Item *, long))
+OVU_ERRCODE ns_ListBoxBase::SortRows(long column, int ascending, int (*compare)(ovu_Item *, ovu_Item *, long, int))
 {
     if (column == -1)
         return OVU_ERRCODE_SUCCESS;
@@ -82,14 +91,41 @@ OVU_ERRCODE ns_ListBoxBase::SortRows(long column, int ascending, int (*compare)(
     for (bool swapped = true; swapped;) {
         swapped = false;
         for (long i = 0; i + 1 < rows; ++i) {
-            const int order = compare(GetItemByIndex(i), GetItemByIndex(i + 1), column);
-            if (ascending ? order > 0 : order < 0) {
+            if (compare(GetItemByIndex(i), GetItemByIndex(i + 1), column, ascending) > 0) {
                 SwitchItems(i, i + 1);
                 swapped = true;
             }
         }
     }
     RepositionItems();
+    return OVU_ERRCODE_SUCCESS;
+}
+
+OVU_ERRCODE ns_ListBoxBase::Draw(ovu_Surface *surface, long x, long y)
+{
+    if (IsHidden() || m_selectImage)
+        return ovu_ListBox::Draw(surface, x, y);
+    surface = TargetSurface(surface);
+    ovu_Blitter *blitter = ovu_TheBlitter();
+    if (!surface || !blitter)
+        return ovu_ListBox::Draw(surface, x, y);
+    DrawThis(surface, x, y, nullptr);
+    const tagRECT list = ControlRect(x, y);
+    const long first = FirstRow(), end = EndRow();
+    for (auto *l = m_working->GetHead(); l; l = l->next) {
+        const long row = l->element;
+        if (row < first || row >= end)
+            continue;
+        tagRECT bar = list;
+        bar.top = static_cast<int32_t>(list.top + (row - first) * m_maxItemHeight);
+        bar.bottom = static_cast<int32_t>(std::min<long>(bar.top + m_maxItemHeight, list.bottom));
+        if (bar.bottom > bar.top)
+            blitter->ColorBlt(surface, &bar, kChosenRowColor, 0);
+    }
+    DrawChildren(surface, x, y);
+    m_draw = 0;
+    tagRECT dirty = list;
+    AddToWindowDirtyList(surface, &dirty);
     return OVU_ERRCODE_SUCCESS;
 }
 

@@ -44,14 +44,20 @@ public:
     long SortColumn() const { return m_sortColumn; }
     int SortAscending() const { return m_sortAscending; }
 
+    // The chosen rows stand on a plain bar under their text (the library's
+    // sunken bevel hardly shows on our dark lists); a list with a select
+    // image of its own keeps that.
+    OVU_ERRCODE Draw(ovu_Surface *surface, long x, long y) override;
+
 protected:
     // The lobby's header (with its column switches) in place of the plain one.
     OVU_ERRCODE ReplaceHeader(char *ldlBlock);
     // "<block>.item", the look of every cell; false when the list has no block.
     bool ItemBlock(char *name, size_t size);
-    // Stable bubble sort of the rows by a comparison of rows i and i + 1
-    // (negative, 0, positive); 4 for a column out of range.
-    OVU_ERRCODE SortRows(long column, int ascending, int (*compare)(ovu_Item *, ovu_Item *, long));
+    // Stable bubble sort of the rows: rows i and i + 1 are exchanged when
+    // the comparison, which takes the direction, is positive; 4 for a
+    // column out of range.
+    OVU_ERRCODE SortRows(long column, int ascending, int (*compare)(ovu_Item *, ovu_Item *, long, int));
     void MarkUpdated();
     // The larger of the header's switches and the most cells of a row.
     long ListboxColumnCount() const;
@@ -95,21 +101,22 @@ public:
     }
 
 private:
-    static int CompareRows(ovu_Item *a, ovu_Item *b, long column);
+    static int CompareRows(ovu_Item *a, ovu_Item *b, long column, int ascending);
     static void DeleteRow(Row *row);
     // Every cell of the row from its adapter, after its place is settled.
     void StoreRow(Row *row);
 };
 
-// The value of a row's column for sorting: number, or text (null smallest).
+// The value of a row's column for sorting: number, measure, or text (null
+// smallest).
 template <class U>
 int ns_CompareColumn(const U *a, const U *b, long column)
 {
     if (!a || !b || column < 0 || column >= ns_Accessor<U>::count)
         return 0;
     const ns_Column<U> &c = ns_Accessor<U>::list[column];
-    if (c.kind == NS_ACCESSOR_INT) {
-        const int32_t x = a->*c.number, y = b->*c.number;
+    if (c.kind == NS_ACCESSOR_INT || c.key) {
+        const int32_t x = c.key ? a->*c.key : a->*c.number, y = c.key ? b->*c.key : b->*c.number;
         return x < y ? -1 : (x > y ? 1 : 0);
     }
     const char *x = a->*c.text, *y = b->*c.text;
@@ -118,12 +125,28 @@ int ns_CompareColumn(const U *a, const U *b, long column)
     return strcasecmp(x, y);
 }
 
+// A row without a measure that the other row has goes after it whichever
+// way the list is sorted: 1 when a lacks it, -1 when b does, else 0.
+template <class U>
+int ns_CompareUnmeasured(const U *a, const U *b, long column)
+{
+    if (!a || !b || column < 0 || column >= ns_Accessor<U>::count || !ns_Accessor<U>::list[column].key)
+        return 0;
+    const int32_t U::*key = ns_Accessor<U>::list[column].key;
+    const bool x = a->*key == NS_UNMEASURED, y = b->*key == NS_UNMEASURED;
+    return x == y ? 0 : (x ? 1 : -1);
+}
+
 template <class T, class U>
-int ns_ListBox<T, U>::CompareRows(ovu_Item *a, ovu_Item *b, long column)
+int ns_ListBox<T, U>::CompareRows(ovu_Item *a, ovu_Item *b, long column, int ascending)
 {
     auto *ra = dynamic_cast<Row *>(a);
     auto *rb = dynamic_cast<Row *>(b);
-    return ns_CompareColumn<U>(ra ? ra->m_nsObject : nullptr, rb ? rb->m_nsObject : nullptr, column);
+    const U *x = ra ? ra->m_nsObject : nullptr, *y = rb ? rb->m_nsObject : nullptr;
+    if (const int unmeasured = ns_CompareUnmeasured<U>(x, y, column))
+        return unmeasured;
+    const int order = ns_CompareColumn<U>(x, y, column);
+    return ascending ? order : -order;
 }
 
 template <class T, class U>

@@ -52,15 +52,36 @@ const char *RowPlayerPrefix(long index)
     return g_netshell ? RowTableText(g_netshell->PlayerTypes(), index) : nullptr;
 }
 
-// The latency in the given format, or the lobby's "not available" text.
-void RowPingText(char *text, int size, uint16_t latency, const char *format)
+// One of the lobby's texts, or the empty text without it.
+void RowLobbyText(char *text, int size, ns_String *lobbyText)
+{
+    std::snprintf(text, static_cast<size_t>(size), "%s",
+                  lobbyText && lobbyText->GetString() ? lobbyText->GetString() : "");
+}
+
+// The latency in the given format, or the lobby's "not available" text;
+// the number it sorts by (unmeasured for 0, which tells nothing).
+int32_t RowPingText(char *text, int size, uint16_t latency, const char *format)
 {
     if (latency != 0) {
-        std::snprintf(text, static_cast<size_t>(size), format, static_cast<int>(static_cast<int16_t>(latency)));
-        return;
+        const int ms = static_cast<int16_t>(latency);
+        std::snprintf(text, static_cast<size_t>(size), format, ms);
+        return ms;
     }
-    ns_String *na = g_netshell ? g_netshell->PingNotAvailable() : nullptr;
-    std::snprintf(text, static_cast<size_t>(size), "%s", na && na->GetString() ? na->GetString() : "");
+    RowLobbyText(text, size, g_netshell ? g_netshell->PingNotAvailable() : nullptr);
+    return NS_UNMEASURED;
+}
+
+// Whether another of the library's servers has the server's address (the
+// list then tells them apart by their ports).
+bool RowAddressShared(const NETFunc::Server *o)
+{
+    if (!g_netfunc)
+        return false;
+    for (const NETFunc::Server &other : g_netfunc->Servers())
+        if (other.GetPort() != o->GetPort() && std::strcmp(other.GetName(), o->GetName()) == 0)
+            return true;
+    return false;
 }
 
 // A lobby or game with no free place: its limit reached (no limit: free).
@@ -111,9 +132,22 @@ void ns_Transport::Update(NETFunc::Transport *o)
 
 void ns_Server::Update(NETFunc::Server *o)
 {
-    m_name = o->GetName();
-    m_players = o->GetPlayers();
-    RowPingText(m_pingText, sizeof m_pingText, o->GetPing(), "%d");
+    if (RowAddressShared(o))
+        std::snprintf(m_nameText, sizeof m_nameText, "%s:%u", o->GetName(), static_cast<unsigned>(o->GetPort()));
+    else
+        std::snprintf(m_nameText, sizeof m_nameText, "%s", o->GetName());
+    m_name = m_nameText;
+    // The round trip is 0 only when no answer came: the count is then none.
+    const bool answered = o->GetPing() != 0;
+    if (answered) {
+        std::snprintf(m_playersText, sizeof m_playersText, "%u", static_cast<unsigned>(o->GetPlayers()));
+        m_playersKey = o->GetPlayers();
+    } else {
+        RowLobbyText(m_playersText, sizeof m_playersText, g_netshell ? g_netshell->ServerSilent() : nullptr);
+        m_playersKey = NS_UNMEASURED;
+    }
+    m_players = m_playersText;
+    m_pingKey = RowPingText(m_pingText, sizeof m_pingText, o->GetPing(), "%d");
     m_ping = m_pingText;
 }
 
@@ -154,7 +188,7 @@ void ns_Player::Update(NETFunc::Player *o)
     m_current = o->IsMe();
     m_muted = RowIcon(NETFunc::IsMuted(o));
     m_name = o->GetName();
-    RowPingText(m_pingText, sizeof m_pingText, o->GetLatency(), "%d");
+    m_pingKey = RowPingText(m_pingText, sizeof m_pingText, o->GetLatency(), "%d");
     m_ping = m_pingText;
 }
 
@@ -170,7 +204,7 @@ void ns_GPlayer::Update(NETFunc::Player *o)
     m_ready = RowIcon(o->IsReady());
     RowGamePlayerName(m_nameText, sizeof m_nameText, o, false);
     m_name = m_nameText;
-    RowPingText(m_pingText, sizeof m_pingText, o->GetLatency(), "%05d");
+    m_pingKey = RowPingText(m_pingText, sizeof m_pingText, o->GetLatency(), "%05d");
     m_ping = m_pingText;
     m_threat = RowThreat(o);
 }
@@ -181,7 +215,7 @@ void ns_TGPlayer::Update(NETFunc::Player *o)
     m_ready = RowIcon(o->IsReady());
     RowGamePlayerName(m_nameText, sizeof m_nameText, o, true);
     m_name = m_nameText;
-    RowPingText(m_pingText, sizeof m_pingText, o->GetLatency(), "%05d");
+    m_pingKey = RowPingText(m_pingText, sizeof m_pingText, o->GetLatency(), "%05d");
     m_ping = m_pingText;
     m_team = RowGroup(o->GetGroup());
     m_threat = RowThreat(o);
@@ -214,7 +248,8 @@ void RowCombat(A &row, nf_PlayerStat *o)
     row.m_deaths = o->GetDeaths();
     row.m_shots = o->GetShots();
     row.m_hits = o->GetHits();
-    ns_FormatPlayTime(row.m_timeText, sizeof row.m_timeText, static_cast<int32_t>(o->GetTime()));
+    row.m_seconds = static_cast<int32_t>(o->GetTime());
+    ns_FormatPlayTime(row.m_timeText, sizeof row.m_timeText, row.m_seconds);
     row.m_time = row.m_timeText;
 }
 
@@ -249,15 +284,17 @@ void ns_PlayerStatFlag::Update(nf_PlayerStat *o)
 
 // ---- column tables -----------------------------------------------------------------------------
 
-#define NS_INT(U, m) {NS_ACCESSOR_INT, &U::m, nullptr}
-#define NS_TEXT(U, m) {NS_ACCESSOR_STRING, nullptr, &U::m}
-#define NS_ICON(U, m) {NS_ACCESSOR_ICON, nullptr, &U::m}
+#define NS_INT(U, m) {NS_ACCESSOR_INT, &U::m, nullptr, nullptr}
+#define NS_TEXT(U, m) {NS_ACCESSOR_STRING, nullptr, &U::m, nullptr}
+#define NS_ICON(U, m) {NS_ACCESSOR_ICON, nullptr, &U::m, nullptr}
+#define NS_MEASURE(U, m, key) {NS_ACCESSOR_STRING, nullptr, &U::m, &U::key}
 #define NS_COUNT(U) template <> const int32_t ns_Accessor<U>::count = sizeof ns_Accessor<U>::list / sizeof ns_Accessor<U>::list[0]
 
 template <> const ns_Column<ns_Transport> ns_Accessor<ns_Transport>::list[] = {NS_TEXT(ns_Transport, m_name)};
 NS_COUNT(ns_Transport);
 template <> const ns_Column<ns_Server> ns_Accessor<ns_Server>::list[] = {
-    NS_TEXT(ns_Server, m_name), NS_INT(ns_Server, m_players), NS_TEXT(ns_Server, m_ping)};
+    NS_TEXT(ns_Server, m_name), NS_MEASURE(ns_Server, m_players, m_playersKey),
+    NS_MEASURE(ns_Server, m_ping, m_pingKey)};
 NS_COUNT(ns_Server);
 template <> const ns_Column<ns_Session> ns_Accessor<ns_Session>::list[] = {
     NS_ICON(ns_Session, m_locked), NS_ICON(ns_Session, m_closed), NS_TEXT(ns_Session, m_name),
@@ -271,17 +308,17 @@ template <> const ns_Column<ns_Game> ns_Accessor<ns_Game>::list[] = {
     NS_ICON(ns_Game, m_closed), NS_INT(ns_Game, m_players), NS_TEXT(ns_Game, m_type)};
 NS_COUNT(ns_Game);
 template <> const ns_Column<ns_Player> ns_Accessor<ns_Player>::list[] = {
-    NS_ICON(ns_Player, m_muted), NS_TEXT(ns_Player, m_name), NS_TEXT(ns_Player, m_ping)};
+    NS_ICON(ns_Player, m_muted), NS_TEXT(ns_Player, m_name), NS_MEASURE(ns_Player, m_ping, m_pingKey)};
 NS_COUNT(ns_Player);
 template <> const ns_Column<ns_RPlayer> ns_Accessor<ns_RPlayer>::list[] = {
     NS_TEXT(ns_RPlayer, m_name), NS_INT(ns_RPlayer, m_number)};
 NS_COUNT(ns_RPlayer);
 template <> const ns_Column<ns_GPlayer> ns_Accessor<ns_GPlayer>::list[] = {
-    NS_ICON(ns_GPlayer, m_ready), NS_TEXT(ns_GPlayer, m_name), NS_TEXT(ns_GPlayer, m_ping),
+    NS_ICON(ns_GPlayer, m_ready), NS_TEXT(ns_GPlayer, m_name), NS_MEASURE(ns_GPlayer, m_ping, m_pingKey),
     NS_INT(ns_GPlayer, m_threat)};
 NS_COUNT(ns_GPlayer);
 template <> const ns_Column<ns_TGPlayer> ns_Accessor<ns_TGPlayer>::list[] = {
-    NS_ICON(ns_TGPlayer, m_ready), NS_TEXT(ns_TGPlayer, m_name), NS_TEXT(ns_TGPlayer, m_ping),
+    NS_ICON(ns_TGPlayer, m_ready), NS_TEXT(ns_TGPlayer, m_name), NS_MEASURE(ns_TGPlayer, m_ping, m_pingKey),
     NS_INT(ns_TGPlayer, m_threat), NS_INT(ns_TGPlayer, m_team)};
 NS_COUNT(ns_TGPlayer);
 template <> const ns_Column<ns_AIPlayer> ns_Accessor<ns_AIPlayer>::list[] = {
@@ -298,12 +335,12 @@ template <> const ns_Column<ns_PlayerSetup> ns_Accessor<ns_PlayerSetup>::list[] 
 NS_COUNT(ns_PlayerSetup);
 template <> const ns_Column<ns_PlayerStat> ns_Accessor<ns_PlayerStat>::list[] = {
     NS_TEXT(ns_PlayerStat, m_name), NS_INT(ns_PlayerStat, m_kills), NS_INT(ns_PlayerStat, m_deaths),
-    NS_INT(ns_PlayerStat, m_shots), NS_INT(ns_PlayerStat, m_hits),  NS_TEXT(ns_PlayerStat, m_time)};
+    NS_INT(ns_PlayerStat, m_shots), NS_INT(ns_PlayerStat, m_hits),  NS_MEASURE(ns_PlayerStat, m_time, m_seconds)};
 NS_COUNT(ns_PlayerStat);
 template <> const ns_Column<ns_PlayerStatTeam> ns_Accessor<ns_PlayerStatTeam>::list[] = {
     NS_TEXT(ns_PlayerStatTeam, m_name),  NS_INT(ns_PlayerStatTeam, m_team),  NS_INT(ns_PlayerStatTeam, m_kills),
     NS_INT(ns_PlayerStatTeam, m_deaths), NS_INT(ns_PlayerStatTeam, m_shots), NS_INT(ns_PlayerStatTeam, m_hits),
-    NS_TEXT(ns_PlayerStatTeam, m_time)};
+    NS_MEASURE(ns_PlayerStatTeam, m_time, m_seconds)};
 NS_COUNT(ns_PlayerStatTeam);
 template <> const ns_Column<ns_PlayerStatBeacon> ns_Accessor<ns_PlayerStatBeacon>::list[] = {
     NS_TEXT(ns_PlayerStatBeacon, m_name), NS_INT(ns_PlayerStatBeacon, m_holdKills),
@@ -319,6 +356,7 @@ NS_COUNT(ns_PlayerStatFlag);
 #undef NS_INT
 #undef NS_TEXT
 #undef NS_ICON
+#undef NS_MEASURE
 #undef NS_COUNT
 
 // ---- cells -------------------------------------------------------------------------------------

@@ -29,13 +29,20 @@ enum NS_ACCESSOR_TYPE : int32_t {
 extern const char ns_TrueIcon[];
 
 // One column of adapter U: its kind and the member that holds its value
-// (number for kind 0, text for kinds 1 and 2).
+// (number for kind 0, text for kinds 1 and 2). A text that shows a measure
+// (a ping, a server's players) names the number it sorts by in `key`:
+// "105" goes after "23", and a row without the measure (NS_UNMEASURED) goes
+// last whichever way the list is sorted.
 template <class U>
 struct ns_Column {
     NS_ACCESSOR_TYPE kind;
     int32_t U::*number;
     const char *U::*text;
+    int32_t U::*key;
 };
+
+// The sort key of a measure that is not known.
+const int32_t NS_UNMEASURED = INT32_MIN;
 
 // The column table of adapter U; each adapter defines list and count.
 template <class U>
@@ -73,12 +80,19 @@ class ns_Server : public ns_Object<NETFunc::Server, ns_Server> {
 public:
     explicit ns_Server(NETFunc::Server *o) : ns_Object(o) { Update(o); }
     void Update(NETFunc::Server *o);
+    // The address, with its port where another listed server shares it.
+    char m_nameText[NS_NAME_TEXT] = {};
     const char *m_name = nullptr;
-    int32_t m_players = 0;
+    // The players logged in there, or the lobby's "no answer" mark for a
+    // server that did not answer (its 0 counts nobody).
+    char m_playersText[NS_PING_TEXT] = {};
+    const char *m_players = nullptr;
+    int32_t m_playersKey = NS_UNMEASURED;
     // The round trip, or the "not available" text for a server that has
     // not answered (its 0 is no measure).
     char m_pingText[NS_PING_TEXT] = {};
     const char *m_ping = nullptr;
+    int32_t m_pingKey = NS_UNMEASURED;
 };
 
 class ns_Session : public ns_Object<NETFunc::Session, ns_Session> {
@@ -120,6 +134,7 @@ public:
     const char *m_muted = nullptr;
     const char *m_name = nullptr;
     const char *m_ping = nullptr;
+    int32_t m_pingKey = NS_UNMEASURED;
 };
 
 class ns_RPlayer : public ns_Object<NETFunc::Player, ns_RPlayer> {
@@ -141,6 +156,7 @@ public:
     const char *m_name = nullptr;
     char m_pingText[NS_PING_TEXT] = {};
     const char *m_ping = nullptr;
+    int32_t m_pingKey = NS_UNMEASURED;
     int32_t m_threat = 0;
 };
 
@@ -153,6 +169,7 @@ public:
     const char *m_name = nullptr;
     char m_pingText[NS_PING_TEXT] = {};
     const char *m_ping = nullptr;
+    int32_t m_pingKey = NS_UNMEASURED;
     int32_t m_team = 0;
     int32_t m_threat = 0;
 };
@@ -195,6 +212,8 @@ public:
     const char *m_name = nullptr;
     int32_t m_kills = 0, m_deaths = 0, m_shots = 0, m_hits = 0;
     const char *m_time = nullptr;
+    // The seconds, which the time sorts by.
+    int32_t m_seconds = 0;
 };
 
 class ns_PlayerStatTeam : public ns_Object<nf_PlayerStat, ns_PlayerStatTeam> {
@@ -205,6 +224,8 @@ public:
     const char *m_name = nullptr;
     int32_t m_team = 0, m_kills = 0, m_deaths = 0, m_shots = 0, m_hits = 0;
     const char *m_time = nullptr;
+    // The seconds, which the time sorts by.
+    int32_t m_seconds = 0;
 };
 
 class ns_PlayerStatBeacon : public ns_Object<nf_PlayerStat, ns_PlayerStatBeacon> {

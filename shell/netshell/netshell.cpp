@@ -149,6 +149,7 @@ OVU_ERRCODE NetShell::InitCommon()
     if (err != OVU_ERRCODE_SUCCESS)
         return err;
     m_pingNotAvailable = new ns_String("lobby.pingna");
+    m_serverSilent = new ns_String("lobby.serversilent");
     AdvanceLoadScreen(1);
     return OVU_ERRCODE_SUCCESS;
 }
@@ -211,8 +212,9 @@ NetShell::~NetShell()
     delete m_shortTypes;
     delete m_playerTypes;
     delete m_pingNotAvailable;
+    delete m_serverSilent;
     m_shortTypes = m_playerTypes = nullptr;
-    m_pingNotAvailable = nullptr;
+    m_pingNotAvailable = m_serverSilent = nullptr;
 }
 
 OVU_ERRCODE NetShell::Initialize()

@@ -125,6 +125,8 @@ public:
     ovu_StringTable *ShortTypes() const { return m_shortTypes; }
     ovu_StringTable *PlayerTypes() const { return m_playerTypes; }
     ns_String *PingNotAvailable() const { return m_pingNotAvailable; }
+    // Shown in the players column of a server that did not answer.
+    ns_String *ServerSilent() const { return m_serverSilent; }
 
     // The lobby's ambient sound; null without an audio manager.
     static ovu_Sound *m_ambient_sound;
@@ -145,6 +147,7 @@ private:
     ovu_StringTable *m_shortTypes = nullptr;
     ovu_StringTable *m_playerTypes = nullptr;
     ns_String *m_pingNotAvailable = nullptr;
+    ns_String *m_serverSilent = nullptr;
     ns_PlayerSetupListBox *m_savedPlayers = nullptr;
     ns_GameSetupListBox *m_savedGames = nullptr;
     std::string m_profileName;

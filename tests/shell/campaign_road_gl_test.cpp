@@ -962,6 +962,18 @@ protected:
         CampaignRoad::TearDown();
         EXPECT_EQ(0, system(("rm -rf '" + home_ + "'").c_str()));
     }
+    // A next visit after the last mission: the menus open afresh on Ada's
+    // load screen; its list of past missions.
+    void ToLoadScreen(ovu_ListBox **past)
+    {
+        std::memset(transfer.get(), 0, sizeof(DataTransfer));
+        OpenOnMainMenu("Ada");
+        ASSERT_NO_FATAL_FAILURE(ToPilotScreen());
+        Click(EC_LOW_LOAD_GAME_BTN);
+        ASSERT_TRUE(ShownSoon(EW_MISSIONS_PAST));
+        *past = dynamic_cast<ovu_ListBox *>(shell->GetControl(EC_MISSIONS_PAST_LB));
+        ASSERT_NE(*past, nullptr);
+    }
     std::string home_;
 };
 
@@ -1018,6 +1030,50 @@ TEST_F(CampaignRoadShortHome, ContinueResumesTheMissionTheSimulationSavedAndTheL
     EXPECT_EQ(transfer->shellData.gameType, GAME_SINGLE_PLAYER);
 }
 
+// The save made on the return from a won mission shows in the load screen
+// with its mission's picture and the summary of a return, as the launch
+// save before it does.
+TEST_F(CampaignRoadShortHome, ASaveAfterAWonMissionShowsItsPictureAndSummaryInTheList)
+{
+    ASSERT_NO_FATAL_FAILURE(ToBriefing());
+    Click(EC_LOW_LAUNCH_BTN);
+    ASSERT_TRUE(PassUntil([&] { return Ui()->IsShutdown() != 0; }));
+    CloseShell();
+    // The stand-in simulation won the mission: the debriefing saves.
+    ASSERT_NO_FATAL_FAILURE(ReturnFromMission(GAME_RESULT_SUCCESS));
+    const std::string returnSave = Text(shell->GetCharacterConstruction()->Current()->lastsave);
+    CloseShell();
+    ASSERT_FALSE(returnSave.empty());
+    ovu_ListBox *past = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ToLoadScreen(&past));
+    ASSERT_EQ(past->NumItems(), 2);
+    const Picture ridge = ArchivePicture("st_ridge.bmp");
+    ASSERT_GT(ridge.width, 0);
+    const struct {
+        long row;
+        const char *summary;
+    } saves[] = {{1, "Ridge Patrol, saved on the squad's return."}, {0, "Ridge Patrol, saved at the launch."}};
+    for (const auto &save : saves) {
+        SCOPED_TRACE(save.summary);
+        past->SelectItem(save.row);
+        Settle();
+        EXPECT_EQ(ControlText(EC_LN_BRF_SUMMARY_DISPLAY).rfind(save.summary, 0), 0u)
+            << ControlText(EC_LN_BRF_SUMMARY_DISPLAY);
+        EXPECT_GT(Visible(EW_LN_BRF_SUMMARY), 200);   // its words are drawn
+        EXPECT_NE(ControlText(EC_MISSIONS_PAST_TIME_STATIC).find(", "), std::string::npos);
+        // The mission's picture fills the briefing's display.
+        const tagRECT r = ScreenRect(EC_LN_BRF_VIDEO_DISPLAY);
+        const int w = r.right - r.left, h = r.bottom - r.top;
+        const std::vector<Uint32> shown = CaptureRgb(r);
+        long alike = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                alike += Near(shown[size_t(y) * w + x],
+                              ridge.rgb[size_t(y * ridge.height / h) * ridge.width + x * ridge.width / w]);
+        EXPECT_GT(alike, long(w) * h * 9 / 10);
+    }
+}
+
 TEST_F(CampaignRoadShortHome, PastMissionFromTheLoadScreenBriefsItsMissionAgain)
 {
     ASSERT_NO_FATAL_FAILURE(ToBriefing());
@@ -1026,14 +1082,8 @@ TEST_F(CampaignRoadShortHome, PastMissionFromTheLoadScreenBriefsItsMissionAgain)
     ASSERT_TRUE(PassUntil([&] { return Ui()->IsShutdown() != 0; }));
     const std::string launchSave = Text(shell->GetCharacterConstruction()->Current()->lastsave);
     CloseShell();
-    std::memset(transfer.get(), 0, sizeof(DataTransfer));
-
-    OpenOnMainMenu("Ada");
-    ToPilotScreen();
-    Click(EC_LOW_LOAD_GAME_BTN);
-    ASSERT_TRUE(ShownSoon(EW_MISSIONS_PAST));
-    auto *past = dynamic_cast<ovu_ListBox *>(shell->GetControl(EC_MISSIONS_PAST_LB));
-    ASSERT_NE(past, nullptr);
+    ovu_ListBox *past = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ToLoadScreen(&past));
     ASSERT_EQ(past->NumItems(), 1);
     EXPECT_EQ(past->GetSelectedItemIndex(), 0);
     Click(EC_LOW_LAUNCH_PAST_BTN);

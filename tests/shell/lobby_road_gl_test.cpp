@@ -227,7 +227,7 @@ TEST_F(LobbyRoad, MainMenuToOurServerLoginAndBack)
     auto *row = dynamic_cast<ns_Item<NETFunc::Server, ns_Server> *>(second->Servers()->GetItemByIndex(0));
     ASSERT_NE(row, nullptr);
     ASSERT_NE(row->Adapter(), nullptr);
-    EXPECT_EQ(row->Adapter()->m_players, 0);
+    EXPECT_STREQ(row->Adapter()->m_players, "0");
     ASSERT_NE(row->Adapter()->m_ping, nullptr);
     EXPECT_GE(std::atoi(row->Adapter()->m_ping), 1) << row->Adapter()->m_ping;
 
@@ -329,9 +329,13 @@ TEST_F(LobbyRoad, TheMenusGoOnWhileTheChosenServerDoesNotAnswer)
     ASSERT_NO_FATAL_FAILURE(EnterLobby());
     Log_Capture log;
     ClickOn(first->FindControl(ConnectionSelectWindow::kOk));
-    // The server arrives without a status, is chosen as it comes, and the
-    // library starts to connect; OK at once.
-    ASSERT_TRUE(PassUntil([&] { return Screen() == 1 && Up(second) && second->SelectedServer(); }));
+    // The server arrives without a status, marked so, and is not chosen for
+    // the player; he chooses it, the library starts to connect; OK at once.
+    ASSERT_TRUE(PassUntil([&] { return Screen() == 1 && Up(second) && second->Servers()->NumItems() == 1; }));
+    Settle();
+    EXPECT_EQ(second->SelectedServer(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(ClickRow(second->Servers(), 0));
+    ASSERT_TRUE(PassUntil([&] { return second->SelectedServer() != nullptr; }));
     Settle();
     ovu_Control *ok = second->FindControl(ServerSelectWindow::kOk);
     ovu_Control *connecting = second->FindControl(ServerSelectWindow::kConnecting);

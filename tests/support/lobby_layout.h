@@ -16,6 +16,10 @@ const char kLobbyBlocks[] =
     "host.shorttypes {\n int numstrings 1\n string string0 \"Duel\"\n}\n"
     "host.playertypes {\n int numstrings 2\n string string0 \"H \"\n string string1 \"C \"\n}\n"
     "lobby.pingna {\n string text \"n/a\"\n}\n"
+    "lobby.serversilent {\n string text \"silent\"\n}\n"
+    "lobby.loginslowed.pair {\n string text \"Yours from here.\"\n}\n"
+    "lobby.loginslowed.address {\n string text \"This address.\"\n}\n"
+    "lobby.loginslowed.account {\n string text \"Your account.\"\n}\n"
     "connectionselectwindow {\n" LOBBY_AT(0, 0, 300, 200)
     " titlestatictext {\n" LOBBY_AT(10, 10, 200, 20) LOBBY_FONT " string text \"Connect\"\n }\n"
     " connectiondescriptionstatictext {\n" LOBBY_AT(10, 40, 200, 20) LOBBY_FONT "}\n"

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -19,6 +20,7 @@
 #include "shell/netshell/player_windows.h"
 #include "shell/screens/mt7_multicolorbutton.h"
 #include "shell/screens/mt7_textfield.h"
+#include "tests/shell/netshell/lobby_fixture.h"
 #include "tests/shell/pref_session.h"
 #include "tests/shell/widget_fixture.h"
 #include "tests/support/lobby_layout.h"
@@ -56,6 +58,13 @@ TEST(ServerSetting, EntriesOfAddressAndPortOthersLeftOut)
     EXPECT_STREQ(servers[1].GetName(), "localhost");
     EXPECT_EQ(servers[1].GetPort(), 65535);
     EXPECT_TRUE(NETFunc::ParseServers(nullptr).empty());
+    // Servers are told apart by address and port: a list keeps one row
+    // each, also for two machines that serve on one port.
+    const NETFunc::Server here("10.0.0.1", 4000), there("10.0.0.2", 4000), other("10.0.0.1", 4001),
+        again("10.0.0.1", 4000);
+    EXPECT_FALSE(here.Equals(&there));
+    EXPECT_FALSE(here.Equals(&other));
+    EXPECT_TRUE(here.Equals(&again));
 
     // The record of the list messages, and one cut short.
     NetFrame f = Frame_Lobby(NF_MSG_SERVERS_STORE);
@@ -136,6 +145,13 @@ protected:
         for (long row = 0; row < list->NumItems(); ++row)
             if (ns_TransportListBox::ObjectOf(list->GetItemByIndex(row))->GetKind() == kind)
                 list->SelectItem(row);
+    }
+    // Offers our server alone and has it chosen from the server window.
+    bool Choose(const Net_Test_Server &server)
+    {
+        g_netfunc->Servers() = {NETFunc::Server("127.0.0.1", server.Port())};
+        Press(first, ConnectionSelectWindow::kOk);
+        return PassUntil([&] { return NETFunc::GetStatus() == NF_STATUS_SERVER_CHOSEN; });
     }
     void Type(unsigned long index, const char *text)
     {
@@ -251,9 +267,49 @@ TEST_F(ConnectionWindows, OKSetsTheTransportAndTheStatusLeadsToTheServers)
     ns_ServerListBox *servers = second->Servers();
     EXPECT_EQ(servers->NumItems(), 0);
     ASSERT_TRUE(PassUntil([&] { return servers->NumItems() == 2; }));
-    // The first server comes selected; OK follows the selection.
-    EXPECT_EQ(second->SelectedServer()->GetPort(), 4000);
+    // Neither answered: each is marked so and told apart from the other by
+    // its port, and none is chosen for the player; OK waits for his choice.
+    EXPECT_EQ(Row_Cells(servers, 0), (std::vector<std::string>{"127.0.0.1:4000", "silent", "n/a"}));
+    EXPECT_EQ(Row_Cells(servers, 1), (std::vector<std::string>{"127.0.0.1:4001", "silent", "n/a"}));
+    EXPECT_EQ(second->SelectedServer(), nullptr);
+    EXPECT_TRUE(second->FindControl(ServerSelectWindow::kOk)->IsDisabled());
+}
+
+// A silent server listed first and a live one on the same address: the
+// rows show their ports, the silent one is marked, the live one is chosen,
+// and its count follows the players who log in.
+TEST_F(ConnectionWindows, TheServerListChoosesOneThatAnswersAndKeepsItsCountFresh)
+{
+    Silent_Server silent;
+    ASSERT_NE(silent.Port, 0);
+    auto users = kPilot;
+    users.emplace_back("holder", "holder-pw");
+    Net_Test_Server server(users);
+    ASSERT_TRUE(server.Started);
+    g_netfunc->Servers() = {NETFunc::Server("127.0.0.1", silent.Port), NETFunc::Server("127.0.0.1", server.Port())};
+    Press(first, ConnectionSelectWindow::kOk);
+    ns_ServerListBox *servers = second->Servers();
+    ASSERT_TRUE(PassUntil([&] { return Screen() == 1u && servers->NumItems() == 2 && second->SelectedServer(); }));
+    const std::string at = "127.0.0.1:";
+    EXPECT_EQ(Row_Cells(servers, 0), (std::vector<std::string>{at + std::to_string(silent.Port), "silent", "n/a"}));
+    std::vector<std::string> live = Row_Cells(servers, 1);
+    ASSERT_EQ(live.size(), 3u);
+    EXPECT_EQ(live[0], at + std::to_string(server.Port()));
+    EXPECT_EQ(live[1], "0");
+    EXPECT_NE(live[2], "n/a");
+    EXPECT_EQ(second->SelectedServer()->GetPort(), server.Port());
     EXPECT_FALSE(second->FindControl(ServerSelectWindow::kOk)->IsDisabled());
+
+    // A player logs in there while the list is up: the list asks again and
+    // shows him, the choice kept.
+    Raw_Client holder(server.Port());
+    ASSERT_TRUE(holder.Login("holder", "holder-pw"));
+    const int refresh = ServerSelectWindow::RefreshMs;
+    ServerSelectWindow::RefreshMs = 0;
+    EXPECT_TRUE(PassUntil([&] { return Row_Cells(servers, 1).size() == 3 && Row_Cells(servers, 1)[1] == "1"; }));
+    ServerSelectWindow::RefreshMs = refresh;
+    ASSERT_NE(second->SelectedServer(), nullptr);
+    EXPECT_EQ(second->SelectedServer()->GetPort(), server.Port());
 }
 
 TEST_F(ConnectionWindows, OKOnTheServersDoesNothingUnlessAServerMayBeChosen)
@@ -304,8 +360,8 @@ TEST_F(ConnectionWindows, LoginOnOurServerLeadsToPlayerSelection)
     EXPECT_FALSE(second->FindControl(ServerSelectWindow::kCancel)->IsDisabled());
 }
 
-// A right password tried while failed logins slow the account is told so,
-// with the wait, not taken for a wrong one.
+// A right password tried while his own failed logins slow his account from
+// his address is told so, with the wait, not taken for a wrong one.
 TEST_F(ConnectionWindows, ARightPasswordWhileSlowedIsToldTheWait)
 {
     NetServer::Settings settings;
@@ -313,9 +369,7 @@ TEST_F(ConnectionWindows, ARightPasswordWhileSlowedIsToldTheWait)
     settings.guessDelayMs = 60000;
     Net_Test_Server server(kPilot, settings);
     ASSERT_TRUE(server.Started);
-    g_netfunc->Servers() = {NETFunc::Server("127.0.0.1", server.Port())};
-    Press(first, ConnectionSelectWindow::kOk);
-    ASSERT_TRUE(PassUntil([&] { return NETFunc::GetStatus() == NF_STATUS_SERVER_CHOSEN; }));
+    ASSERT_TRUE(Choose(server));
     Log_Capture log;
     Type(ServerSelectWindow::kUser, "pilot");
     // The first failure starts the wait; then the right password is told it.
@@ -329,7 +383,7 @@ TEST_F(ConnectionWindows, ARightPasswordWhileSlowedIsToldTheWait)
         ovu_Control *notice = ServerSelectWindow::MessageDialog()->FindControl(DialogBoxWindow::kDescription);
         if (password[0] == 'r') {
             ASSERT_NE(notice, nullptr);
-            EXPECT_STREQ(notice->GetText(), "Slowed. Try again in 60 s.");
+            EXPECT_STREQ(notice->GetText(), "Yours from here. 60 s.");
         }
         ovu_Control *ok = ServerSelectWindow::MessageDialog()->Button(0);
         ASSERT_NE(ok, nullptr);
@@ -339,6 +393,59 @@ TEST_F(ConnectionWindows, ARightPasswordWhileSlowedIsToldTheWait)
     EXPECT_TRUE(log.Contains("his login must wait 60 s"));
     EXPECT_EQ(Screen(), 1u);
 }
+
+// A login slowed by the failed logins of others is told what they slowed,
+// as the server named it (not his account for his address's guesses):
+// every login from his address (another account guessed at from it), or his
+// account (guessed at from another address). His own wrong passwords slow
+// his account from his address (ARightPasswordWhileSlowedIsToldTheWait).
+struct Slowed_Case {
+    const char *what;
+    const char *guessFrom;
+    const char *guessAt;
+    int pairFree, addressFree, accountFree;
+    const char *told;
+};
+
+class SlowedLogins : public ConnectionWindows, public testing::WithParamInterface<Slowed_Case> {};
+
+TEST_P(SlowedLogins, AreToldWhatTheFailedLoginsSlowed)
+{
+    const Slowed_Case &c = GetParam();
+    NetServer::Settings settings;
+    settings.guessFreeTries = c.pairFree;
+    settings.guessAddressFreeTries = c.addressFree;
+    settings.guessAccountFreeTries = c.accountFree;
+    settings.guessDelayMs = 60000;
+    Net_Test_Server server(kPilot, settings);
+    ASSERT_TRUE(server.Started);
+    ASSERT_TRUE(Choose(server));
+    {
+        Raw_Client guesser(server.Port(), c.guessFrom);
+        ASSERT_TRUE(guesser.Connected);
+        NetFrame challenge;
+        ASSERT_EQ(guesser.Hello(c.guessAt, challenge), NF_MSG_LOGIN_CHALLENGE);
+        ASSERT_EQ(guesser.Proof(c.guessAt, "guess", challenge), NF_MSG_LOGIN_FAILED);
+    }
+    Log_Capture log;
+    Type(ServerSelectWindow::kUser, "pilot");
+    Type(ServerSelectWindow::kPassword, "right-pw");
+    Press(second, ServerSelectWindow::kOk);
+    ASSERT_TRUE(PassUntil([&] { return log.Contains("his login must wait"); }));
+    ASSERT_NE(ServerSelectWindow::MessageDialog(), nullptr);
+    ovu_Control *notice = ServerSelectWindow::MessageDialog()->FindControl(DialogBoxWindow::kDescription);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_STREQ(notice->GetText(), c.told);
+    ovu_Control *ok = ServerSelectWindow::MessageDialog()->Button(0);
+    ok->GetAction()->Execute(ok, 3, 0);
+    ui->HandleActions();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ConnectionWindows, SlowedLogins,
+    testing::Values(Slowed_Case{"address", "127.0.0.1", "bob", 3, 0, 10, "This address. 60 s."},
+                    Slowed_Case{"account", "127.0.0.2", "pilot", 3, 10, 0, "Your account. 60 s."}),
+    [](const testing::TestParamInfo<Slowed_Case> &info) { return std::string(info.param.what); });
 
 // A server that takes nobody more: the player is told, and stays at the
 // server window to choose again.

@@ -3,19 +3,23 @@
 // created on our server while the passes go on) and the
 // editor over our shipped network worlds (a new game's defaults, the
 // refusals of its OK with their system lines, what each type shows, what a
-// stored setup holds).
+// stored setup holds), and each game type's one name, as the game ships it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <regex>
 #include <string>
 #include <unistd.h>
 
 #include "common/core/ovu_ui.h"
 #include "common/widgets/ovu_dropdown.h"
 #include "common/widgets/ovu_listbox.h"
+#include "common/widgets/ovu_stringtable.h"
 #include "host/net/netfunc.h"
 #include "shell/netshell/game_windows.h"
 #include "shell/netshell/game_catalogue.h"
+#include "shell/netshell/lobby_windows.h"
 #include "shell/screens/mt7_rangerbutton.h"
 #include "tests/shell/netshell/catalogue_files.h"
 #include "tests/shell/netshell/lobby_fixture.h"
@@ -28,11 +32,12 @@ namespace {
 
 class GameWindows : public LobbyFixture {
 protected:
+    virtual std::string Layout() { return kLobbyBlocks; }
     void SetUp() override
     {
         // The catalogue reads the network worlds of the build's data.
         ASSERT_EQ(chdir(MT7_BUILD_DATA_DIR), 0);
-        StartWidgets(kLobbyBlocks);
+        StartWidgets(Layout().c_str());
         ASSERT_EQ(NetShell::Initialize(), OVU_ERRCODE_SUCCESS);
         ASSERT_EQ(NetShell::Enter(0), OVU_ERRCODE_SUCCESS);
         select = dynamic_cast<GameSelectWindow *>(g_netshell->FindWindow(8));
@@ -215,7 +220,7 @@ TEST_F(GameWindows, ANewTeamGameIsStoredWithItsRulesAndTheFirstDigitsOfItsThreat
 {
     OpenNewGame();
     Rows(GameEditWindow::kType)->SelectItem(3L);
-    EXPECT_EQ(edit->GetMode(), GameEditWindow::kTeams);
+    EXPECT_EQ(edit->GetMode(), GameEditWindow::kTeamBattle);
     EXPECT_TRUE(Shown(GameEditWindow::kLives));
     EXPECT_TRUE(Shown(GameEditWindow::kFriendlyFire));
     EXPECT_FALSE(Shown(GameEditWindow::kScore));
@@ -258,7 +263,7 @@ TEST_F(GameWindows, EachTypeShowsItsRulesAndADuelStoresTwoPlayersAndItsCondition
 {
     OpenNewGame();
     Rows(GameEditWindow::kType)->SelectItem(4L);
-    EXPECT_EQ(edit->GetMode(), GameEditWindow::kSiege);
+    EXPECT_EQ(edit->GetMode(), GameEditWindow::kCaptureFlag);
     EXPECT_TRUE(Shown(GameEditWindow::kCaptureTitle));
     EXPECT_FALSE(Shown(GameEditWindow::kKillTitle));
     EXPECT_TRUE(Shown(GameEditWindow::kScore));
@@ -370,6 +375,85 @@ TEST_F(GameWindows, AGameIsCreatedWhileThePassesGoOn)
     EXPECT_TRUE(NETFunc::IsHost());
     ASSERT_NE(g_netfunc->GetSession(), nullptr);
     EXPECT_STREQ(g_netfunc->GetSession()->GetName(), "Ada's melee");
+}
+
+// A string table of our placement sheet ("strings NAME" and its numbered
+// lines) as a layout block.
+std::string Sheet_Strings(const std::string &name)
+{
+    std::ifstream sheet(MT7_SHELL_SHEET);
+    std::string line, rows;
+    int count = 0;
+    bool in = false;
+    const std::regex entry("^ +[0-9]+ (\".*\")$");
+    while (std::getline(sheet, line)) {
+        std::smatch m;
+        if (in && std::regex_match(line, m, entry))
+            rows += " string string" + std::to_string(count++) + " " + m[1].str() + "\n";
+        else if (in)
+            break;
+        in = in || line == "strings " + name;
+    }
+    return name + " {\n int numstrings " + std::to_string(count) + "\n" + rows + "}\n";
+}
+
+// The lobby's windows with the game types' names the game ships.
+class GameWindowsWithOurNames : public GameWindows {
+protected:
+    std::string Layout() override
+    {
+        std::string layout = kLobbyBlocks;
+        for (const char *table : {"host.shorttypes", "host.types"}) {
+            const size_t at = layout.find(std::string(table) + " {\n");
+            const size_t end = layout.find("\n}\n", at);
+            if (at != std::string::npos && end != std::string::npos)
+                layout.replace(at, end + 3 - at, Sheet_Strings(table));
+        }
+        return layout;
+    }
+};
+
+// Each game type has one name, for the game the hand-over plays: the editor
+// offers it by that name and the lists show it by the same, so a team
+// battle made in the editor is listed as one among the saved games and in
+// the lobby's games.
+TEST_F(GameWindowsWithOurNames, ATeamBattleIsListedByTheNameItWasMadeUnder)
+{
+    // Duel, deathmatch, steal the beacon, the team battle over buildings,
+    // capture the flag.
+    const char *const names[ns_GameSpecs::TYPE_COUNT] = {"Duel", "Melee", "Beacon", "Team battle", "Capture flag"};
+    OpenNewGame();
+    ovu_ListBox *types = Rows(GameEditWindow::kType);
+    ASSERT_EQ(types->NumItems(), ns_GameSpecs::TYPE_COUNT);
+    for (int type = 0; type < ns_GameSpecs::TYPE_COUNT; ++type) {
+        SCOPED_TRACE(type);
+        EXPECT_STREQ(types->GetItemByIndex(type)->GetText(), names[type]);
+        EXPECT_STREQ(g_netshell->ShortTypes()->GetString(type), names[type]);
+        // A world's briefing tells each game it is listed for by its name.
+        for (long i = 0; ns_GameSpecs::GetMission(i, type); ++i) {
+            const ns_GameSpecs::Mission *map = ns_GameSpecs::GetMission(i, type);
+            ASSERT_NE(map->briefing, nullptr);
+            EXPECT_NE(std::string(map->briefing).find(std::string(names[type]) + ":"), std::string::npos)
+                << map->name.text;
+        }
+    }
+    types->SelectItem(3L);
+    Type(edit, GameEditWindow::kName, "Hill war");
+    ASSERT_GE(Rows(GameEditWindow::kMap)->NumItems(), 1);
+    Rows(GameEditWindow::kMap)->SelectItem(0L);
+    Press(edit, GameEditWindow::kOk);
+    EXPECT_EQ(Lines(), "");
+    ASSERT_EQ(select->Games()->NumItems(), 1);
+    EXPECT_EQ(Row_Cells(select->Games(), 0), (std::vector<std::string>{"Hill war", "Team battle"}));
+    // The same game as the server lists it to the lobby.
+    auto *lobby = dynamic_cast<LobbyWindow *>(g_netshell->FindWindow(6));
+    ASSERT_NE(lobby, nullptr);
+    NETFunc::Game listed(*select->Games()->m_items.front());
+    lobby->Games()->Insert(&listed);
+    ASSERT_EQ(lobby->Games()->NumItems(), 1);
+    ASSERT_EQ(Row_Cells(lobby->Games(), 0).size(), 6u);
+    EXPECT_EQ(Row_Cells(lobby->Games(), 0)[5], "Team battle");
+    lobby->Games()->Destroy();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,79 @@ TEST_F(LobbyListBoxTest, ArrivalOrderUntilAColumnIsChosenThenSortedStablyBothWay
     EXPECT_EQ(list->SortByColumn(6, 1), OVU_ERRCODE_BADARGUMENT);
     EXPECT_EQ(list->SortColumn(), 1);
     EXPECT_EQ(list->SortAscending(), 0);
+}
+
+// A column that shows a measure (a ping, a server's players) sorts by its
+// number, not its text ("105" after "23"), and a row without the measure (a
+// server that did not answer) goes last whichever way the list is sorted.
+TEST_F(LobbyListBoxTest, MeasuredColumnsSortByTheirNumberTheUnmeasuredLast)
+{
+    OVU_ERRCODE err = -99;
+    auto *list = Show(new ns_ServerListBox(&err, 40, Name("bare"), nullptr, nullptr));
+    ASSERT_EQ(err, OVU_ERRCODE_SUCCESS);
+    const struct {
+        const char *name;
+        uint16_t players, ping;
+    } servers[] = {{"a", 3, 105}, {"b", 0, 0}, {"c", 12, 23}, {"d", 2, 7}};
+    uint16_t port = 4000;
+    for (const auto &s : servers) {
+        auto *server = new NETFunc::Server(s.name, port++);
+        server->SetStatus(s.players, s.ping, "");
+        Add(list, server);
+    }
+    struct Case {
+        long column;
+        int ascending;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {2, 1, {"d", "c", "a", "b"}},   // ping 7, 23, 105, none
+        {2, 0, {"a", "c", "d", "b"}},
+        {1, 1, {"d", "a", "c", "b"}},   // players 2, 3, 12, no answer
+        {1, 0, {"c", "a", "d", "b"}},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(list->SortByColumn(c.column, c.ascending), OVU_ERRCODE_SUCCESS);
+        EXPECT_EQ(Rows(list), c.rows) << c.column << " " << c.ascending;
+    }
+    // A playing time sorts by its seconds: "100. 0. 0" after "20. 0. 0".
+    std::unique_ptr<StatList> stats(NewStats());
+    Add(stats.get(), Stat(1, "long", 0))->SetTime(100 * 3600);
+    Add(stats.get(), Stat(2, "short", 0))->SetTime(20 * 3600);
+    for (long row = 0; row < 2; ++row)
+        stats->Change(StatList::ObjectOf(stats->RowAt(row)));
+    EXPECT_EQ(stats->SortByColumn(5, 1), OVU_ERRCODE_SUCCESS);
+    EXPECT_EQ(Rows(stats.get()), (std::vector<std::string>{"short", "long"}));
+}
+
+// The chosen row stands on a plain bar under its text; the others keep the
+// list's ground.
+TEST_F(LobbyListBoxTest, TheChosenRowStandsOnAPlainBar)
+{
+    StatList *list = Show(NewStats());
+    Add(list, Stat(1, "a", 0));
+    Add(list, Stat(2, "b", 0));
+    list->SelectItem(1L);
+    Clear();
+    list->Draw(surface.get(), 0, 0);
+    unsigned long red = 0;
+    surface->PackColor(255, 0, 0, &red);
+    ASSERT_EQ(red, 0xF800u);   // 5-6-5 pixels
+    const auto brightness = [&](long x, long y) {
+        const unsigned p = Get16(surface.get(), x, y);
+        return ((p >> 11) << 3) + (((p >> 5) & 0x3F) << 2) + ((p & 0x1F) << 3);
+    };
+    // Right of the names in the first column, clear of the rows' edges:
+    // rows 0 and 1 are 20 high.
+    EXPECT_EQ(brightness(55, 10), 0u);
+    EXPECT_GE(brightness(55, 30), 120u);
+    // The name still shows on the bar.
+    const unsigned bar = Get16(surface.get(), 55, 30);
+    long ink = 0;
+    for (long y = 22; y < 38; ++y)
+        for (long x = 2; x < 55; ++x)
+            ink += Get16(surface.get(), x, y) != bar;
+    EXPECT_GT(ink, 5);
 }
 
 TEST_F(LobbyListBoxTest, ChangeRefreshesAndResortsDeleteRemovesByKey)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "common/core/ovu_screen.h"
 #include "common/core/ovu_ui.h"
@@ -14,6 +15,23 @@
 #include "shell/screens/mt7_textfield.h"
 #include "tests/shell/pref_session.h"
 #include "tests/shell/widget_fixture.h"
+
+// The texts of a lobby list's row, column by column, as its cells show them
+// (empty for a row that is not there).
+template <class List>
+std::vector<std::string> Row_Cells(List *list, long row)
+{
+    std::vector<std::string> cells;
+    ovu_Control *first = list ? list->RowAt(row) : nullptr;
+    if (!first)
+        return cells;
+    cells.push_back(first->GetText() ? first->GetText() : "");
+    for (auto *l = first->ChildList()->GetHead(); l; l = l->next) {
+        auto *cell = static_cast<ovu_Control *>(l->element);
+        cells.push_back(cell->GetText() ? cell->GetText() : "");
+    }
+    return cells;
+}
 
 class LobbyFixture : public ShellWidgetFixture {
 protected:
