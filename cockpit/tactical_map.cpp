@@ -870,14 +870,13 @@ void CTacticalMap::Regroup()
     Squawk(1);
 }
 
-// In a network game the teammates hear Hold Ground as Regroup ("Form up on
-// me!"): the squad commands have no hold order, and the one whose text
-// says hold (command 3) is the menus' attack, so no other command would be
-// read right on the teammates' machines.
+// In a network game Hold Ground has a command of its own (7, which nothing
+// else sends): sent as Regroup, as Regroup is, the teammates read "Form up
+// on me!" for an order to stay where they are.
 void CTacticalMap::HoldGround()
 {
     if (Multiplayer()) {
-        Network_Order(SQUAD_COMMAND_REGROUP, 0);
+        Network_Order(SQUAD_COMMAND_HOLD, 0);
         return;
     }
     if (!squad)

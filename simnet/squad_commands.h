@@ -9,8 +9,9 @@ enum Squad_Command : int {
     SQUAD_COMMAND_REGROUP = 0,          // "form up on me"
     SQUAD_COMMAND_CHECKPOINT = 1,       // to the check point of the parameter's index
     SQUAD_COMMAND_ATTACK_TARGET = 2,    // the unit of the parameter's object id
-    SQUAD_COMMAND_ATTACK = 3,           // each his own target
-    SQUAD_COMMAND_ENGAGE = 4,           // the first rule of engagement (4 to 7; the HUD sends 4 to 6)
+    SQUAD_COMMAND_ATTACK = 3,           // the target the captain or the teammate has
+    SQUAD_COMMAND_ENGAGE = 4,           // rules of engagement 0 to 2: fire at will, return fire, hold fire
+    SQUAD_COMMAND_HOLD = 7,             // hold ground
     SQUAD_COMMAND_DEFEND_TARGET = 8,    // the unit of the parameter's object id
     SQUAD_COMMAND_DEFEND = 9,
     SQUAD_COMMAND_LAST = SQUAD_COMMAND_DEFEND,

@@ -1016,6 +1016,18 @@ TEST_F(NetworkSquadCommands, AttackAndDefendNameTheUnitInTheTeammatesWorld)
     EXPECT_EQ(Notice(1), "alice: Defend ALICE!");
 }
 
+// Hold Ground on the map is an order of its own on the teammate's screen
+// (the fixture's squad texts give command 7 the line "D"), not Regroup's.
+TEST_F(NetworkSquadCommands, HoldGroundOnTheMapReachesTheTeammateAsItsOwnOrder)
+{
+    Enter(0);
+    map->ToggleOn();
+    map->HoldGround();
+    Leave(0);
+    EXPECT_TRUE(Frames_Until([&] { return Notice(1).find("alice") != std::string::npos; })) << Notice(1);
+    EXPECT_EQ(Notice(1), "alice: D");
+}
+
 // A teammate who joins late gets the captain's marks by their names, and a
 // move to one of them reads by its name.
 TEST_F(NetworkSquadCommands, ALateTeammateGetsTheCaptainsMarksByName)

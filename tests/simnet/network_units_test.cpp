@@ -11,7 +11,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <limits>
+#include <sstream>
 #include <vector>
 
 #include "aisystem/brain/brain.h"
@@ -30,6 +32,8 @@
 #include "tests/simnet/cannoneer.h"
 #include "tests/simnet/network_session_fixture.h"
 #include "tests/support/log_capture.h"
+#include "simnet/squad_commands.h"
+#include "tests/support/test_folders.h"
 #include "util/processor.h"
 
 namespace network_units_test {
@@ -633,6 +637,36 @@ TEST_F(NetworkOrders, SquadCommandsAreSpelledFromTheSquadTexts)
     Log_Capture log;
     EXPECT_TRUE(net->ProcessPacket(Make('S', 'C', {3, 0}, 0)));
     EXPECT_TRUE(log.Contains("a SC packet of 6 bytes is too short"));
+}
+
+// Our squad texts say on the teammate's screen what each order of the menus
+// and the map tells him to do: an order to attack may not read as one to
+// hold, and Hold Ground not as Regroup.
+TEST_F(NetworkOrders, OurSquadTextsSayWhatEachOrderOrders)
+{
+    std::ifstream shipped(std::string(MT7_SOURCE_DIR) + "/data/world/objects/netsquad.txt");
+    ASSERT_TRUE(shipped) << "no netsquad.txt among our data";
+    std::ostringstream texts;
+    texts << shipped.rdbuf();
+    dir.write("objects/netsquad.txt", texts.str());
+    net.reset();
+    Start();
+    const struct {
+        int command;
+        const char *text;
+    } cases[] = {
+        {SQUAD_COMMAND_REGROUP, "Form up on me!"},
+        {SQUAD_COMMAND_ATTACK, "Attack!"},
+        {SQUAD_COMMAND_ENGAGE + 0, "Fire at will!"},
+        {SQUAD_COMMAND_ENGAGE + 1, "Return fire only!"},
+        {SQUAD_COMMAND_ENGAGE + 2, "Hold your fire!"},
+        {SQUAD_COMMAND_HOLD, "Hold your position!"},
+        {SQUAD_COMMAND_DEFEND, "Defend!"},
+        {SQUAD_COMMAND_ATTACK_TARGET, "Attack the target!"},
+        {SQUAD_COMMAND_DEFEND_TARGET, "Defend the target!"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(net->SquadCommandText(c.command, 0x0999), c.text) << c.command;
 }
 
 }   // namespace network_orders_test
