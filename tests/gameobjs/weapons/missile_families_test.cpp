@@ -258,31 +258,37 @@ TEST_F(Missiles, AGuidedShellKeepsItsTargetReadableOnceTheWorldLetsItGo)
     owner->Release();
 }
 
-// A rocket without a model meets a unit by its box while it still stands
-// where its step began: it bursts where the step passes closest to the
-// unit's middle, or at the step's end when the middle lies beyond it.
+// A rocket without a model, plain or guided, meets a unit by its box while
+// it still stands where its step began: it bursts where the step passes
+// closest to the unit's middle, or at the step's end when the middle lies
+// beyond it. A guided one spends its step after the burst.
 TEST_F(Missiles, ARocketWithoutAModelBurstsWhereItsStepPassesTheUnit)
 {
     const struct {
         double middleZ, burstZ;
     } cases[] = {{4, 4}, {-5, 1}, {12, 10}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.middleZ);
-        Target_Unit *unit = new Target_Unit;
-        unit->SetWorldSphere(0, 10, static_cast<float>(c.middleZ), 3);
-        CMissile *m = new CMissile(nullptr, nullptr, 3, nullptr);
-        m->Transform.p[1] = 10;
-        m->Transform.p[2] = 10;
-        m->Movement.p[2] = -9;   // this frame's step, along its -z
-        const size_t before = Projectiles<CExplosion>().size();
-        m->CollidedWithObject(unit);
-        const std::vector<CExplosion *> blasts = Projectiles<CExplosion>();
-        ASSERT_EQ(blasts.size(), before + 1);
-        EXPECT_NEAR(blasts.back()->Transform.p[0], 0, 1e-9);
-        EXPECT_NEAR(blasts.back()->Transform.p[2], c.burstZ, 1e-9);
-        m->Release();
-        unit->Release();
-    }
+    for (bool guided : {false, true})
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << (guided ? "guided " : "plain ") << c.middleZ);
+            Target_Unit *unit = new Target_Unit;
+            unit->SetWorldSphere(0, 10, static_cast<float>(c.middleZ), 3);
+            CMissile *m = guided ? new CGuidedMissile(nullptr, nullptr, 3, nullptr, unit, 2.0)
+                                 : new CMissile(nullptr, nullptr, 3, nullptr);
+            m->Transform.p[1] = 10;
+            m->Transform.p[2] = 10;
+            m->Movement.p[2] = -9;   // this frame's step, along its -z
+            const size_t before = Projectiles<CExplosion>().size();
+            m->CollidedWithObject(unit);
+            const std::vector<CExplosion *> blasts = Projectiles<CExplosion>();
+            ASSERT_EQ(blasts.size(), before + 1);
+            EXPECT_NEAR(blasts.back()->Transform.p[0], 0, 1e-9);
+            EXPECT_NEAR(blasts.back()->Transform.p[2], c.burstZ, 1e-9);
+            if (guided) {
+                EXPECT_EQ(m->Movement.p[2], 0.0) << "the step is spent";
+            }
+            m->Release();
+            unit->Release();
+        }
 }
 
 // --- Launchers ---------------------------------------------------------------------------------
