@@ -12,6 +12,7 @@
 #include "gameobjs/weapons/launcher.h"
 #include "gameobjs/weapons/missile.h"
 #include "gameobjs/weapons/mortar.h"
+#include "render/object_flags.h"
 #include "tests/gameobjs/weapons/armed_unit.h"
 
 namespace missile_families_test {
@@ -234,6 +235,34 @@ TEST_F(Missiles, AGuidedShellSteersOnlyPastTheTopOfItsArc)
     EXPECT_NEAR(shell->GetGuidanceTime(), 2.99, 1e-12);
     EXPECT_EQ(shell->GetVelocity().z, -50.0);
     EXPECT_EQ(shell->GetTarget(), target);
+    shell->Release();
+    target->Release();
+    owner->Release();
+}
+
+// A guided shell keeps its target's lock warning up in every guided step,
+// the target lying ahead or not, as each frame's step of the target lowers
+// it; the warning goes with the guidance.
+TEST_F(Missiles, AGuidedShellHoldsTheWarningWhileItIsGuided)
+{
+    Armed_Unit *owner = new Armed_Unit(false);
+    Target_Unit *target = new Target_Unit;
+    target->Transform.p[2] = -100;
+    target->SetWorldSphere(0, 0, -100, 2);
+    CGuidedMortarMissile *shell = new CGuidedMortarMissile(nullptr, nullptr, 10, owner, target, 0.045, 0.5);
+    Vector_3D_Class level(0, 0, -10);
+    shell->SetVelocity(level);
+    auto warned = [target] { return (target->Game_Flags & UNIT_FLAG_MISSILE_WARNING) != 0; };
+    for (int frame = 0; frame < 4; ++frame) {
+        target->Simulate(0.01);
+        shell->Simulate(0.01);
+        EXPECT_TRUE(warned()) << "frame " << frame;
+    }
+    EXPECT_TRUE(shell->IsAhead());
+    target->Simulate(0.01);
+    shell->Simulate(0.01);
+    EXPECT_EQ(shell->GetTarget(), nullptr) << "the guidance is over";
+    EXPECT_FALSE(warned());
     shell->Release();
     target->Release();
     owner->Release();
