@@ -9,6 +9,7 @@
 #include "aisystem/brain/brain.h"
 #include "cockpit/console.h"
 #include "gameobjs/entity/entity.h"
+#include "gameobjs/entity/lock_warning.h"
 #include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/world/world.h"
@@ -450,22 +451,13 @@ void Network_Class::Update(CTerrain &terrain_, double frameTime_)
     UpdateLockWarning();
 }
 
-// The world's frame runs this before its units: a guided missile that flies
-// at the player raises the same warning again in its own step, so the
-// warning stays up for it too.
+// The world's frame runs this before its units, and each unit's own step
+// renews the warning again; a guided missile that flies at the player
+// raises it after that in its own step.
 void Network_Class::UpdateLockWarning()
 {
-    Entity_Class *local = LocalUnit();
-    if (!local)
-        return;
-    local->Game_Flags &= ~UNIT_FLAG_MISSILE_WARNING;
-    if (local->StillRespawing())
-        return;
-    for (net_PlayerRecord &record : playerList)
-        if (record.unit && record.unit->IsUserLocked() && record.unit->IsAlive()) {
-            local->Game_Flags |= UNIT_FLAG_MISSILE_WARNING;
-            return;
-        }
+    if (Entity_Class *local = LocalUnit())
+        Renew_Lock_Warning(*local);
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include "cockpit/instruments.h"
 #include "gameobjs/weapons/damage.h"
 #include "gameobjs/entity/entity.h"
+#include "gameobjs/entity/lock_warning.h"
 #include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/world.h"
 #include "host/net_packet.h"
@@ -117,8 +118,29 @@ bool Entity_Class::CheckForSleepState()
 
 // --- Frame cycle ---------------------------------------------------------
 
+void Renew_Lock_Warning(Entity_Class &unit)
+{
+    unit.Game_Flags &= ~UNIT_FLAG_MISSILE_WARNING;
+    if (Enemy_Player_Locks_On(&unit))
+        unit.Game_Flags |= UNIT_FLAG_MISSILE_WARNING;
+}
+
+bool Enemy_Player_Locks_On(const Hierarchy_Object_Class *unit)
+{
+    // The aim packets mark an enemy player's copy as locking only when his
+    // lock is on the local player's unit.
+    Entity_Class *local = Global_User_Entity;
+    if (!Global_Network || !local || unit != local || local->StillRespawing())
+        return false;
+    for (const net_PlayerRecord &record : Global_Network->GetPlayerList())
+        if (record.unit && record.unit->IsUserLocked() && record.unit->IsAlive())
+            return true;
+    return false;
+}
+
 void Entity_Class::Simulate(double dt)
 {
+    Renew_Lock_Warning(*this);
     Sleep(CheckForSleepState());
     if (sleeping)
         return;
@@ -129,12 +151,7 @@ void Entity_Class::Simulate(double dt)
     maxTurnStep = static_cast<float>(dt * aiSteering);
     SimulateFireWeapon(dt);
     SimulateMovingParts(dt);
-    if (respawnTimer > 0) {
-        respawnTimer -= static_cast<float>(dt);
-        Game_Flags &= ~UNIT_FLAG_MISSILE_WARNING;
-    } else {
-        respawnTimer = 0;
-    }
+    respawnTimer = respawnTimer > 0 ? respawnTimer - static_cast<float>(dt) : 0.0f;
     // Until here a plain unit's movement holds a velocity.
     for (double &c : Movement.p)
         c *= dt;

@@ -276,7 +276,12 @@ void Airborne_Vehicle_Class::NetworkAim(double x, double y, double z)
 
 void Airborne_Vehicle_Class::Simulate(double dt)
 {
-    if (IsSleeping() || dead) {
+    // Asleep, the craft still flies its step: falling asleep locked its
+    // position, so it keeps its place and height (no drive, no contacts)
+    // while it levels itself and bobbles under its lift. A dead craft is
+    // not flown: its death ends in InstantDeath, which takes it out of the
+    // world's passes.
+    if (dead) {
         Entity_Class::Simulate(dt);
         return;
     }
@@ -482,6 +487,10 @@ void Airborne_Vehicle_Class::ProcessCollisionList(COLLISION_INFO *list)
                                 Physics_Core.inverseTransform.Rotate_Vector(c->plane.Normal), 1.0 - c->fraction,
                                 AIRCRAFT_CONTACT_SPRING, AIRCRAFT_CONTACT_DAMPING);
         } else if (c->type == COLLISION_FLOOR && groundPoint.y < c->point.y) {
+            // The highest floor the ray meets, whatever order the collision
+            // pass lists them in (a roof or a deck over the terrain), as
+            // every other vehicle's floor is: the last one listed would be
+            // whichever object the pass happened to test last.
             groundPoint = c->point;
             surfaceContact = true;
         }

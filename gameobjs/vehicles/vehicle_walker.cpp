@@ -273,7 +273,12 @@ void Biped_Gear_Class::Simulate(double dt)
         return;
     if (dead) {
         // A dead gear's last animations still play out: without its physics
-        // step nothing else plays its model.
+        // step nothing else plays its model. It gets no physics step: a gear
+        // is dead only from its Death, which ends in InstantDeath, so the one
+        // step it still takes is the rest of the frame it died in (a gear's
+        // death delay runs out in its own step) and the world's pass lets it
+        // go before the next. Moved then, it would leave its debris, blast
+        // and death sound behind; its wreck is the debris.
         if (velocityNode)
             velocityNode->Advance_Model(dt);
         Step_Animation_Manager();

@@ -6,6 +6,7 @@
 #include "aisystem/brain/ailib.h"
 #include "aisystem/brain/brain.h"
 #include "aisystem/squad/squad.h"
+#include "gameobjs/entity/lock_warning.h"
 #include "gameobjs/vehicles/universal_joint.h"
 #include "gameobjs/vehicles/vehicle_ground.h"
 #include "gameobjs/weapons/weapon.h"
@@ -47,6 +48,8 @@ bool Wheeled_Scan_Toward(float &angle, float target, double step)
 
 void Wheel_Vehicle_Class::Simulate(double dt)
 {
+    // Its own frame step in place of the entity's: the lock warning too.
+    Renew_Lock_Warning(*this);
     Sleep(CheckForSleepState());
     collisionDirectionSet = 0;
     if (IsSleeping())

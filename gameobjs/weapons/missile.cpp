@@ -3,15 +3,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "dynamics/particles.h"
 #include "dynamics/rigid_body.h"
 #include "gameobjs/entity/entity.h"
+#include "gameobjs/entity/lock_warning.h"
 #include "gameobjs/world/world.h"
 #include "math3d/d3dtlvertex.h"
 #include "render/camera.h"
 #include "render/face_material.h"
 #include "render/flare.h"
+#include "render/object_flags.h"
 #include "sound/c3dnoise.h"
 #include "sound/jukebox.h"
 #include "terrain/terrain.h"
@@ -50,17 +53,17 @@ bool In_Space_Terrain()
     return Terrain && Terrain->IsSpaceTerrain();
 }
 
-// A guided missile locked on a unit raises the unit's warning (the one an
-// enemy player's lock raises) in each step it flies so, and lowers it when
-// it ends: its pilot sees the WARNING box and hears the alarm until then.
-void Set_Lock(Hierarchy_Object_Class *target, bool on)
+// The guided missiles and shells whose lock holds a unit's warning up now
+// (each raised it in its last step).
+struct Lock_Hold {
+    const CMissile *holder;
+    Hierarchy_Object_Class *target;
+};
+
+std::vector<Lock_Hold> &Lock_Holds()
 {
-    if (!target)
-        return;
-    if (on)
-        target->Game_Flags |= UNIT_FLAG_MISSILE_WARNING;
-    else
-        target->Game_Flags &= ~UNIT_FLAG_MISSILE_WARNING;
+    static std::vector<Lock_Hold> holds;
+    return holds;
 }
 
 // A steering component between the deadband's edges is raised to it.
@@ -239,9 +242,18 @@ void CMissile::IsOutOfRange(double dt)
         AutoDestruction();
         return;
     }
+    // Falling, a guided missile or shell no longer flies at its target.
     falling = true;
+    Missile_Let_Go_Lock(this);
     velocity = velocity + Transform.Unrotate_Vector(Vector_3D_Class(0, -PHYSICS_GRAVITATIONAL_CONSTANT * dt, 0));
     velocity = MISSILE_DRAG * velocity;
+}
+
+// However it ends (a burst, off the map), it no longer flies at its target.
+void CMissile::InstantDeath()
+{
+    Missile_Let_Go_Lock(this);
+    CBullet::InstantDeath();
 }
 
 structEXPLODE_STYLE_DATA *CMissile::GetParticleExplosion(unsigned char &size)
@@ -363,9 +375,31 @@ void CMissile::Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera)
 
 // --- Guided missile ------------------------------------------------------------------
 
-void Missile_Set_Lock(Hierarchy_Object_Class *target, bool on)
+void Missile_Hold_Lock(const CMissile *holder, Hierarchy_Object_Class *target)
 {
-    Set_Lock(target, on);
+    if (!target)
+        return;
+    target->Game_Flags |= UNIT_FLAG_MISSILE_WARNING;
+    std::vector<Lock_Hold> &holds = Lock_Holds();
+    for (const Lock_Hold &h : holds)
+        if (h.holder == holder && h.target == target)
+            return;
+    Missile_Let_Go_Lock(holder);
+    holds.push_back(Lock_Hold{holder, target});
+}
+
+void Missile_Let_Go_Lock(const CMissile *holder)
+{
+    std::vector<Lock_Hold> &holds = Lock_Holds();
+    auto held = std::find_if(holds.begin(), holds.end(), [holder](const Lock_Hold &h) { return h.holder == holder; });
+    if (held == holds.end())
+        return;
+    Hierarchy_Object_Class *target = held->target;
+    holds.erase(held);
+    const bool heldUp =
+        std::any_of(holds.begin(), holds.end(), [target](const Lock_Hold &h) { return h.target == target; });
+    if (!heldUp && !Enemy_Player_Locks_On(target))
+        target->Game_Flags &= ~UNIT_FLAG_MISSILE_WARNING;
 }
 
 Vector_3D_Class Missile_Line_Of_Sight(const Matrix_3D_Class &transform, Hierarchy_Object_Class *target)
@@ -396,13 +430,9 @@ CGuidedMissile::CGuidedMissile(char *mesh_name, FLARE *flare_, float blast_radiu
 
 CGuidedMissile::~CGuidedMissile()
 {
+    Missile_Let_Go_Lock(this);
     if (target)
         target->Release();
-}
-
-void CGuidedMissile::Clear_Lock()
-{
-    Set_Lock(target, false);
 }
 
 void CGuidedMissile::Simulate(double dt)
@@ -410,14 +440,17 @@ void CGuidedMissile::Simulate(double dt)
     if (target && target->IsAlive())
         ahead = false;
     if (falling) {
+        Missile_Let_Go_Lock(this);
         CBullet::Simulate(dt);
         return;
     }
-    const bool locked = owner && !owner->IsRadarJammed() && target && !target->StillRespawing();
+    // A missile already spent (gone off the map in its last move) is still
+    // stepped once before the collision pass lets it go: it holds no lock.
+    const bool locked = IsAlive() && owner && !owner->IsRadarJammed() && target && !target->StillRespawing();
     velocity = Vector_3D_Class(0, 0, GUIDED_SPEED);
     if (!locked) {
         Movement = Matrix_3D_Class();
-        Clear_Lock();
+        Missile_Let_Go_Lock(this);
         CBullet::Simulate(dt);
         return;
     }
@@ -425,31 +458,32 @@ void CGuidedMissile::Simulate(double dt)
     if (!ahead) {
         if (l.z < 0)
             ahead = true;
-        Set_Lock(target, true);
+        Missile_Hold_Lock(this, target);
     } else if (l.z > 0) {
         AutoDestruction();
-        Clear_Lock();
     }
     Movement = Missile_Turn(l, turnRate, velocity, dt);
     CBullet::Simulate(dt);
 }
 
+// The step is spent after the burst: a missile without a model bursts
+// where that step passes closest to what it struck.
 void CGuidedMissile::CollidedWithObject(Object_Class *o)
 {
-    Clear_Lock();
-    Movement.p[0] = Movement.p[1] = Movement.p[2] = 0;
+    Missile_Let_Go_Lock(this);
     CMissile::CollidedWithObject(o);
+    Movement.p[0] = Movement.p[1] = Movement.p[2] = 0;
 }
 
 void CGuidedMissile::CollidedWithTerrain()
 {
-    Clear_Lock();
+    Missile_Let_Go_Lock(this);
     Movement.p[0] = Movement.p[1] = Movement.p[2] = 0;
     CMissile::CollidedWithTerrain();
 }
 
 void CGuidedMissile::AutoDestruction()
 {
-    Clear_Lock();
+    Missile_Let_Go_Lock(this);
     CMissile::AutoDestruction();
 }

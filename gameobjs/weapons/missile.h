@@ -73,12 +73,20 @@ void InitExplodingMissileSound();
 void InitBezierMissile();
 void ReleaseBezierMissile();
 
-// Steering toward a target, shared by the guided missile and the guided
-// mortar shell: sets or clears the target's missile-lock flag; the
-// direction to the target's centre piece in the projectile's frame; the
-// movement that turns toward it (small components raised to the deadband)
-// while moving by velocity x dt.
-void Missile_Set_Lock(Hierarchy_Object_Class *target, bool on);
+class CMissile;
+
+// The target's lock warning, shared by the guided missile and the guided
+// mortar shell. The unit's own frame step lowers its warning each frame;
+// a projectile locked on it raises it again in each step it flies so
+// (Hold; projectiles step after the units). One that lets go (lock lost,
+// burst, fallen, gone off the map) lowers it at once unless another still
+// holds it, or an enemy player's lock does: the warning goes with the last
+// of them and does not blink while another still flies.
+void Missile_Hold_Lock(const CMissile *holder, Hierarchy_Object_Class *target);
+void Missile_Let_Go_Lock(const CMissile *holder);
+// Steering toward a target: the direction to the target's centre piece in
+// the projectile's frame; the movement that turns toward it (small
+// components raised to the deadband) while moving by velocity x dt.
 Vector_3D_Class Missile_Line_Of_Sight(const Matrix_3D_Class &transform, Hierarchy_Object_Class *target);
 Matrix_3D_Class Missile_Turn(Vector_3D_Class l, double turnRate, const Vector_3D_Class &velocity, double dt);
 
@@ -100,6 +108,7 @@ public:
     void CollidedWithTerrain() override;
     void AutoDestruction() override;
     void IsOutOfRange(double dt) override;
+    void InstantDeath() override;
     virtual void SetExplosion(unsigned int code) { trailCode = code; }
 
     structEXPLODE_STYLE_DATA *GetParticleExplosion(unsigned char &size);
@@ -148,8 +157,6 @@ public:
     bool IsAhead() const { return ahead; }
 
 private:
-    void Clear_Lock();
-
     Hierarchy_Object_Class *target;
     bool ahead;
     double turnRate;

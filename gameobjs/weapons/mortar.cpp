@@ -88,13 +88,14 @@ CGuidedMortarMissile::CGuidedMortarMissile(char *mesh_name, FLARE *flare_, float
 
 CGuidedMortarMissile::~CGuidedMortarMissile()
 {
+    Missile_Let_Go_Lock(this);
     if (target)
         target->Release();
 }
 
 void CGuidedMortarMissile::Forget_Target()
 {
-    Missile_Set_Lock(target, false);
+    Missile_Let_Go_Lock(this);
     if (target)
         target->Release();
     target = nullptr;
@@ -111,11 +112,12 @@ void CGuidedMortarMissile::Guide(double dt)
     }
     velocity = Vector_3D_Class(0, 0, GUIDED_MORTAR_SPEED);
     const Vector_3D_Class l = Missile_Line_Of_Sight(Transform, target);
-    if (!ahead) {
-        if (l.z < 0)
-            ahead = true;
-        Missile_Set_Lock(target, true);
-    }
+    // The warning is raised in every locked step, as the guided missile's:
+    // the frame's own step lowers it, and the ahead mark that the shell
+    // keeps once the target lies in front must not drop it then.
+    if (!ahead && l.z < 0)
+        ahead = true;
+    Missile_Hold_Lock(this, target);
     Movement = Missile_Turn(l, turnRate, velocity, dt);
 }
 
@@ -137,19 +139,19 @@ void CGuidedMortarMissile::Simulate(double dt)
 
 void CGuidedMortarMissile::CollidedWithObject(Object_Class *o)
 {
-    Missile_Set_Lock(target, false);
+    Missile_Let_Go_Lock(this);
     CMissile::CollidedWithObject(o);
 }
 
 void CGuidedMortarMissile::CollidedWithTerrain()
 {
-    Missile_Set_Lock(target, false);
+    Missile_Let_Go_Lock(this);
     CMortarMissile::CollidedWithTerrain();
 }
 
 void CGuidedMortarMissile::AutoDestruction()
 {
-    Missile_Set_Lock(target, false);
+    Missile_Let_Go_Lock(this);
     CMissile::AutoDestruction();
 }
 

@@ -112,8 +112,11 @@ void CPathObject::Simulate(double dt)
     const Vector_3D_Class here = Get_Transform()->Position();
     const double d = Path_Quick_Distance(targetPoint, here);
     Vector_3D_Class offset(targetPoint.x - here.x, targetPoint.y - here.y, targetPoint.z - here.z);
-    if (d <= step) {
-        step = d;
+    // The arrival takes the whole offset: the distance that decides it is
+    // the largest axis's, which on a diagonal is shorter than the offset,
+    // and scaling the last step to it would stop the object short.
+    const bool arrives = d <= step;
+    if (arrives) {
         --pointsLeft;
         lastPoint = nextPoint;
         if (pointsLeft > 0) {
@@ -130,7 +133,7 @@ void CPathObject::Simulate(double dt)
                                                                 PATH_OUTCOME_REACHED);
         }
     }
-    if (step > 0.00001) {
+    if (!arrives && step > 0.00001) {
         const double length = std::sqrt(offset.x * offset.x + offset.y * offset.y + offset.z * offset.z);
         if (length > 0) {
             const double scale = step / length;

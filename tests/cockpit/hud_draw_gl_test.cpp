@@ -32,6 +32,7 @@
 #include "models/texture.h"
 #include "render/opengl_camera.h"
 #include "render/opengl_device.h"
+#include "terrain/terrain.h"
 #include "tests/support/screen_contrast.h"
 #include "tests/support/sdl_video_session.h"
 #include "tests/support/test_folders.h"
@@ -826,6 +827,41 @@ TEST_P(Hud_Draw_Test, TheDetectedWordReadsOverAnyGround)
 
 INSTANTIATE_TEST_SUITE_P(Screens, Hud_Menu_Test,
                          ::testing::Values(Screen_Mode{7, 640, 480}, Screen_Mode{9, 1024, 768}));
+
+// An enemy's guided missile that cannot turn flies past the player and off
+// the map's edge, each frame as the world runs it (the player's step, the
+// missile's in the collision pass, then the drawing): the WARNING box
+// stands while it flies and is gone from the screen once it has left.
+TEST_P(Hud_Draw_Test, AGuidedMissileFlownOffTheMapTakesTheWarningWithIt)
+{
+    CTerrain terrain;
+    terrain.DefaultMap(false);
+    CTerrain *savedTerrain = Terrain;
+    Terrain = &terrain;
+    const int centre = GetParam().width / 2;
+    const Region box{centre - 38, centre + 43, 99, 120};
+    Aim_At_Enemy(true);
+    CGuidedMissile *missile = new CGuidedMissile(nullptr, nullptr, 10, Target, Player, 0.0);
+    missile->Get_Transform()->p[1] = 5;
+    missile->Get_Transform()->p[2] = 12;
+    missile->SetOrigin(missile->Get_Transform()->Position());
+    auto World_Frame = [&] {
+        Player->Simulate(0.1);
+        missile->Simulate(0.1);
+        missile->PostSimulate(0.1);
+        Frame();
+    };
+    World_Frame();
+    EXPECT_GT(Count(box, Red_Text), 100) << "the warning while the missile flies";
+    for (int frame = 0; frame < 20 && missile->IsAlive(); ++frame)
+        World_Frame();
+    ASSERT_FALSE(missile->IsAlive()) << "it never left the map";
+    EXPECT_EQ(Count(box, Red_Text), 0) << "the warning outlives the missile";
+    World_Frame();   // the collision pass steps a spent missile once more
+    EXPECT_EQ(Count(box, Red_Text), 0) << "the warning came back";
+    missile->Release();
+    Terrain = savedTerrain;
+}
 
 INSTANTIATE_TEST_SUITE_P(Screens, Hud_Draw_Test,
                          ::testing::Values(Screen_Mode{7, 640, 480}, Screen_Mode{9, 1024, 768}));

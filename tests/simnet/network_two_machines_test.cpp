@@ -29,6 +29,7 @@
 #include "gameobjs/vehicles/gear_animations.h"
 #include "gameobjs/vehicles/vehicle_state.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
+#include "gameobjs/weapons/missile.h"
 #include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/capture_flag.h"
 #include "gameobjs/world/configuration.h"
@@ -897,6 +898,29 @@ TEST_F(NetworkAim, AnEnemysLockWarnsThePlayerWhileSheHoldsIt)
     mortar->SetLocked(false);
     EXPECT_TRUE(Frames_Until([&] { return !Bob_Warned(); })) << "the warning outlives the lock";
     EXPECT_FALSE(m[0].local->Game_Flags & UNIT_FLAG_MISSILE_WARNING) << "alice is nobody's target";
+}
+
+// Alice holds her lock on bob and her guided missile flies at him: its
+// burst leaves his warning up while her lock holds, through his next frame
+// too, and it goes once she lets go.
+TEST_F(NetworkAim, AMissilesBurstLeavesUpTheWarningOfAnEnemysLock)
+{
+    ASSERT_TRUE(Frames_Until([&] { return copy->GetKind() == RETICLE_MORTAR; }));
+    mortar->SetLocked(true);
+    ASSERT_TRUE(Frames_Until([&] { return Bob_Warned(); }));
+    Enter(1);
+    CGuidedMissile *missile = new CGuidedMissile(nullptr, nullptr, 10, m[1].other, m[1].local, 2.0);
+    missile->Get_Transform()->p[2] = 50;
+    missile->Simulate(0.05);
+    EXPECT_TRUE(Bob_Warned()) << "the missile flies at him";
+    missile->CollidedWithObject(m[1].local);
+    EXPECT_TRUE(Bob_Warned()) << "her lock still holds, the burst took the warning down";
+    m[1].local->Simulate(0.05);
+    EXPECT_TRUE(Bob_Warned()) << "his next frame's step";
+    missile->Release();
+    Leave(1);
+    mortar->SetLocked(false);
+    EXPECT_TRUE(Frames_Until([&] { return !Bob_Warned(); })) << "the warning outlives the lock";
 }
 
 // Alice captains a squad of one teammate, bob, in a side game and orders

@@ -734,17 +734,6 @@ TEST_F(Gear, AWalkingFrameLandsWithoutAHitAndKeepsItsContactBelowTwoMetres)
     EXPECT_FALSE(frame->Contact());
 }
 
-// The lock warning stays up through the gear's frames until what raised it
-// (an enemy's lock, a guided missile) lowers it; a respawn wait lowers it.
-TEST_F(Gear, AFrameStepKeepsTheLockWarningOutsideARespawnWait)
-{
-    Gear_Ptr gear(new Test_Gear());
-    gear->Transform.p[1] = 50.0;
-    *gear->GetGameFlags() |= UNIT_FLAG_MISSILE_WARNING;
-    gear->Simulate(0.01);
-    EXPECT_NE(*gear->GetGameFlags() & UNIT_FLAG_MISSILE_WARNING, 0u);
-}
-
 namespace {
 
 // The particle effects and the wreck the gear asks for, recorded.

@@ -1153,6 +1153,28 @@ TEST_F(Vehicles, ABankedAircraftMakesUpItsLiftAndItsControlsFadeNearTheGround)
     EXPECT_NEAR(f.z, 0.5 * full.z, 1e-6 * m);
 }
 
+// Asleep (as a craft far out of view is), the aircraft still flies its
+// step where it fell asleep: banked, it levels itself, and it holds the
+// height it has within its band, its place pinned.
+TEST_F(Vehicles, ASleepingAircraftLevelsItselfAndKeepsItsPlace)
+{
+    Airborne_Vehicle_Class *plane = Plane_At(Units());
+    ASSERT_NE(plane, nullptr);
+    Bank_To(*plane, 0.5);
+    const Vector_3D_Class place = plane->Get_Transform()->Position();
+    for (int frame = 0; frame < 100; ++frame) {
+        plane->Sleep(true);   // falling asleep locks its place
+        Run(1);
+        ASSERT_TRUE(plane->IsAlive());
+    }
+    const Matrix_3D_Class &at = *plane->Get_Transform();
+    EXPECT_GT(at.Row(1).y, 0.95) << "still banked";
+    EXPECT_DOUBLE_EQ(at.p[0], place.x);
+    EXPECT_DOUBLE_EQ(at.p[2], place.z);
+    EXPECT_GE(plane->GetHeightAboveGround(), plane->GetBandBottom());
+    EXPECT_LE(plane->GetHeightAboveGround(), plane->GetBandTop());
+}
+
 TEST_F(Vehicles, ForwardDrivesEachVehicleForwardAndSteerLeftTurnsItLeft)
 {
     CInputBinding forward("Forward"), backward("Backward"), left("Steer Left"), right("Steer Right");

@@ -12,6 +12,7 @@
 #include "gameobjs/weapons/launcher.h"
 #include "gameobjs/weapons/missile.h"
 #include "gameobjs/weapons/mortar.h"
+#include "render/object_flags.h"
 #include "tests/gameobjs/weapons/armed_unit.h"
 
 namespace missile_families_test {
@@ -239,6 +240,34 @@ TEST_F(Missiles, AGuidedShellSteersOnlyPastTheTopOfItsArc)
     owner->Release();
 }
 
+// A guided shell keeps its target's lock warning up in every guided step,
+// the target lying ahead or not, as each frame's step of the target lowers
+// it; the warning goes with the guidance.
+TEST_F(Missiles, AGuidedShellHoldsTheWarningWhileItIsGuided)
+{
+    Armed_Unit *owner = new Armed_Unit(false);
+    Target_Unit *target = new Target_Unit;
+    target->Transform.p[2] = -100;
+    target->SetWorldSphere(0, 0, -100, 2);
+    CGuidedMortarMissile *shell = new CGuidedMortarMissile(nullptr, nullptr, 10, owner, target, 0.045, 0.5);
+    Vector_3D_Class level(0, 0, -10);
+    shell->SetVelocity(level);
+    auto warned = [target] { return (target->Game_Flags & UNIT_FLAG_MISSILE_WARNING) != 0; };
+    for (int frame = 0; frame < 4; ++frame) {
+        target->Simulate(0.01);
+        shell->Simulate(0.01);
+        EXPECT_TRUE(warned()) << "frame " << frame;
+    }
+    EXPECT_TRUE(shell->IsAhead());
+    target->Simulate(0.01);
+    shell->Simulate(0.01);
+    EXPECT_EQ(shell->GetTarget(), nullptr) << "the guidance is over";
+    EXPECT_FALSE(warned());
+    shell->Release();
+    target->Release();
+    owner->Release();
+}
+
 // The world may let go of a killed target while a guided shell flies at
 // it: the shell keeps it in being, reads it dead, forgets it and falls.
 TEST_F(Missiles, AGuidedShellKeepsItsTargetReadableOnceTheWorldLetsItGo)
@@ -258,31 +287,37 @@ TEST_F(Missiles, AGuidedShellKeepsItsTargetReadableOnceTheWorldLetsItGo)
     owner->Release();
 }
 
-// A rocket without a model meets a unit by its box while it still stands
-// where its step began: it bursts where the step passes closest to the
-// unit's middle, or at the step's end when the middle lies beyond it.
+// A rocket without a model, plain or guided, meets a unit by its box while
+// it still stands where its step began: it bursts where the step passes
+// closest to the unit's middle, or at the step's end when the middle lies
+// beyond it. A guided one spends its step after the burst.
 TEST_F(Missiles, ARocketWithoutAModelBurstsWhereItsStepPassesTheUnit)
 {
     const struct {
         double middleZ, burstZ;
     } cases[] = {{4, 4}, {-5, 1}, {12, 10}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.middleZ);
-        Target_Unit *unit = new Target_Unit;
-        unit->SetWorldSphere(0, 10, static_cast<float>(c.middleZ), 3);
-        CMissile *m = new CMissile(nullptr, nullptr, 3, nullptr);
-        m->Transform.p[1] = 10;
-        m->Transform.p[2] = 10;
-        m->Movement.p[2] = -9;   // this frame's step, along its -z
-        const size_t before = Projectiles<CExplosion>().size();
-        m->CollidedWithObject(unit);
-        const std::vector<CExplosion *> blasts = Projectiles<CExplosion>();
-        ASSERT_EQ(blasts.size(), before + 1);
-        EXPECT_NEAR(blasts.back()->Transform.p[0], 0, 1e-9);
-        EXPECT_NEAR(blasts.back()->Transform.p[2], c.burstZ, 1e-9);
-        m->Release();
-        unit->Release();
-    }
+    for (bool guided : {false, true})
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << (guided ? "guided " : "plain ") << c.middleZ);
+            Target_Unit *unit = new Target_Unit;
+            unit->SetWorldSphere(0, 10, static_cast<float>(c.middleZ), 3);
+            CMissile *m = guided ? new CGuidedMissile(nullptr, nullptr, 3, nullptr, unit, 2.0)
+                                 : new CMissile(nullptr, nullptr, 3, nullptr);
+            m->Transform.p[1] = 10;
+            m->Transform.p[2] = 10;
+            m->Movement.p[2] = -9;   // this frame's step, along its -z
+            const size_t before = Projectiles<CExplosion>().size();
+            m->CollidedWithObject(unit);
+            const std::vector<CExplosion *> blasts = Projectiles<CExplosion>();
+            ASSERT_EQ(blasts.size(), before + 1);
+            EXPECT_NEAR(blasts.back()->Transform.p[0], 0, 1e-9);
+            EXPECT_NEAR(blasts.back()->Transform.p[2], c.burstZ, 1e-9);
+            if (guided) {
+                EXPECT_EQ(m->Movement.p[2], 0.0) << "the step is spent";
+            }
+            m->Release();
+            unit->Release();
+        }
 }
 
 // --- Launchers ---------------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "render/frame_counter.h"
 #include "render/graphbuf.h"
 #include "render/light.h"
+#include "render/object_flags.h"
 #include "terrain/collision.h"
 #include "terrain/terrain.h"
 #include "terrain/water.h"
@@ -523,6 +524,107 @@ TEST_F(Projectiles, AGuidedMissileWithAJammedOrNoLauncherFliesStraight)
     EXPECT_NEAR(m->Transform.p[0], 500.0, 1e-9);
     EXPECT_NEAR(m->Transform.p[2], 495.0, 1e-9);
     EXPECT_EQ(target->Game_Flags & UNIT_FLAG_MISSILE_WARNING, 0u) << "no lock, no warning";
+}
+
+// --- The lock warning --------------------------------------------------------------
+
+// A unit that guided missiles fly at, and the frames of the world around it:
+// the unit's own step, then the collision pass, which steps the projectiles;
+// the head-up display reads the warning after both.
+class Lock_Warning : public Projectiles {
+protected:
+    void SetUp() override
+    {
+        Projectiles::SetUp();
+        launcher = Keep(new Entity_Class(false));
+        target = Keep(new Entity_Class(false));
+        Place_Target(500, 50, 400);
+    }
+    void Place_Target(double x, double y, double z)
+    {
+        target->Transform = At(x, y, z);
+        target->SetWorldSphere(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), 2);
+    }
+    // A missile launched from (x, y, z) along -z at `turnRate`, flying in
+    // the collision pass.
+    CGuidedMissile *Launch(double x, double y, double z, double turnRate = 2.0)
+    {
+        CGuidedMissile *m = Keep(new CGuidedMissile(nullptr, nullptr, 10, launcher, target, turnRate));
+        m->Add_Ref();
+        m->Transform = At(x, y, z);
+        m->SetOrigin(m->Transform.Position());
+        terrain.AddToBulletList(m, true, false);
+        return m;
+    }
+    bool Warned() const { return (target->Game_Flags & UNIT_FLAG_MISSILE_WARNING) != 0; }
+    bool Frame(double dt = 0.1)
+    {
+        ++FrameCounter;
+        target->Simulate(dt);
+        terrain.CollisionSolver(dt);
+        return Warned();
+    }
+
+    Entity_Class *launcher = nullptr;
+    Entity_Class *target = nullptr;
+};
+
+// A missile that cannot turn flies past its target and off the map: the
+// warning is up while it flies and goes with it.
+TEST_F(Lock_Warning, AMissileFlownOffTheMapTakesTheWarningWithIt)
+{
+    CGuidedMissile *m = Launch(500, 50, 408, 0.0);
+    EXPECT_TRUE(Frame()) << "flying at the unit";
+    int frames = 1;
+    while (m->IsAlive() && frames < 200) {
+        EXPECT_TRUE(Warned()) << "frame " << frames;
+        Frame();
+        ++frames;
+    }
+    ASSERT_FALSE(m->IsAlive()) << "never left the map";
+    EXPECT_LT(m->Transform.p[2], 0.0) << "off the map's edge";
+    EXPECT_FALSE(Warned()) << "the frame it went";
+    EXPECT_FALSE(Frame()) << "the frame after";
+    EXPECT_FALSE(Frame());
+}
+
+// A missile past its range falls: it no longer flies at the unit, and the
+// warning is down from the frame its fall begins.
+TEST_F(Lock_Warning, AMissilePastItsRangeFallsAndTheWarningGoes)
+{
+    CGuidedMissile *m = Launch(500, 50, 900);
+    m->SetMaxDistance(20 * 20);
+    for (int frame = 0; frame < 20 && !m->IsFalling(); ++frame) {
+        const bool warned = Frame();
+        EXPECT_EQ(warned, !m->IsFalling()) << "frame " << frame;
+    }
+    ASSERT_TRUE(m->IsFalling());
+    EXPECT_FALSE(Frame());
+    EXPECT_TRUE(m->IsAlive()) << "still falling";
+}
+
+// Two missiles at one unit: the first to burst leaves the warning up while
+// the second flies, in that frame and the next; the last takes it down at
+// once. A missile without its launcher holds no lock, and never lowers the
+// others' warning.
+TEST_F(Lock_Warning, TwoMissilesHoldTheWarningUntilTheLastEnds)
+{
+    CGuidedMissile *first = Launch(500, 50, 500);
+    CGuidedMissile *second = Launch(510, 50, 520);
+    CGuidedMissile *blind = Keep(new CGuidedMissile(nullptr, nullptr, 10, nullptr, target, 2.0));
+    blind->Add_Ref();
+    blind->Transform = At(490, 50, 500);
+    terrain.AddToBulletList(blind, true, false);
+    EXPECT_TRUE(Frame());
+    first->Collided(target);   // the collision pass's hit, late in the frame
+    EXPECT_FALSE(first->IsAlive());
+    EXPECT_TRUE(Warned()) << "the second still flies";
+    EXPECT_TRUE(Frame());
+    EXPECT_TRUE(Frame());
+    second->Collided(target);
+    EXPECT_FALSE(Warned()) << "the last one burst";
+    EXPECT_FALSE(Frame());
+    EXPECT_TRUE(blind->IsAlive()) << "the blind one flies on, unlocked";
 }
 
 // --- Grenades --------------------------------------------------------------------

@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include <vector>
+
 #include "aisystem/brain/brain.h"
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/world/userpath.h"
@@ -20,15 +22,24 @@ namespace path_object_test {
 
 namespace {
 
-// A path whose points relative to its anchor are the given heights.
-UserPath *Vertical_Path(std::initializer_list<double> heights)
+// A path of the given points relative to its anchor.
+UserPath *Path_Of(const std::vector<Vector_3D_Class> &points)
 {
     UserPath *path = new UserPath("lift");
-    for (double y : heights)
-        path->AddControlPoint(new Vector_3D_Class(0.0, y, 0.0));
+    for (const Vector_3D_Class &p : points)
+        path->AddControlPoint(new Vector_3D_Class(p));
     path->SetAnchorPoint(Vector_3D_Class(0.0, 0.0, 0.0));
     path->BuildAlternateLists();
     return path;
+}
+
+// A path whose points relative to its anchor are the given heights.
+UserPath *Vertical_Path(std::initializer_list<double> heights)
+{
+    std::vector<Vector_3D_Class> points;
+    for (double y : heights)
+        points.emplace_back(0.0, y, 0.0);
+    return Path_Of(points);
 }
 
 void Place(Object_Class *object, double x, double y, double z)
@@ -107,6 +118,33 @@ TEST(Path_Object, RunsStopAtTheirCountOrAtTheEndOfTheTrack)
     EXPECT_DOUBLE_EQ(lift->Get_Transform()->p[1], 0.0);
     path->Release();
     lift->Release();
+}
+
+// A run ends on its point whichever way the track leads: the last step of
+// a diagonal takes the object the whole way, forward and back.
+TEST(Path_Object, ARunLandsOnItsPointAlongADiagonal)
+{
+    const Vector_3D_Class ends[] = {{1, 1, 1}, {1, 0, 1}, {-3, 2, 0.5}, {0, 0, 1}};
+    for (const Vector_3D_Class &end : ends) {
+        SCOPED_TRACE(testing::Message() << end.x << ", " << end.y << ", " << end.z);
+        CElevator *lift = new CElevator(false);
+        Place(lift, 10, 0, 10);
+        UserPath *path = Path_Of({{0, 0, 0}, end});
+        lift->SetInherentPath(path);
+        lift->Forward(1);
+        Frames(lift, 100, 0.1);
+        EXPECT_FALSE(lift->IsRunning());
+        EXPECT_DOUBLE_EQ(lift->Get_Transform()->p[0], 10 + end.x);
+        EXPECT_DOUBLE_EQ(lift->Get_Transform()->p[1], end.y);
+        EXPECT_DOUBLE_EQ(lift->Get_Transform()->p[2], 10 + end.z);
+        lift->Backward(1);
+        Frames(lift, 100, 0.1);
+        EXPECT_DOUBLE_EQ(lift->Get_Transform()->p[0], 10.0);
+        EXPECT_DOUBLE_EQ(lift->Get_Transform()->p[1], 0.0);
+        EXPECT_DOUBLE_EQ(lift->Get_Transform()->p[2], 10.0);
+        path->Release();
+        lift->Release();
+    }
 }
 
 TEST(Path_Object, AnElevatorCarriesItsRidersUntilTheListIsEmptied)
