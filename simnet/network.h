@@ -525,6 +525,11 @@ private:
     // The dead player's parts: the counter of lives his game type gives him
     // (null: unlimited), his wait, his own clock's waves, the host's queue.
     int *PlayerLives(Entity_Class *local);
+    // The counter of a team or side (1 to 3), or null.
+    int *CounterOf(int teamOrSide);
+    // The counter a respawn request through the host's queue takes a life
+    // from (null: none), for the host's own unit and a client's alike.
+    int *RequestLives(Entity_Class *unit);
     void StartWaitingForRespawn(Entity_Class *local);
     void RespawnOnOwnClock(Entity_Class *local, int *counter, int wave);
     void AskForRespawn(Entity_Class *local);

@@ -174,18 +174,17 @@ bool Network_Class::ProcessRespawnRequestPacket(packet *p)
         return false;
     if (unit == LocalUnit())
         return true;
-    const int side = unit->GetSide();
-    const bool counted = side >= 1 && side <= 3 && network_local::Game_Type() != MP_CAPTURE_THE_FLAG;
-    if (counted && lives[side - 1] == 1) {
+    int *counter = RequestLives(unit);
+    if (counter && *counter == 1) {
         packet denied;
         Packet_Put_U16(denied, 2, Packet_Kind_Value('R', 'D'));
         SendPacketToPlayer(&denied, unit->GetNetworkId(), true);
         return true;
     }
     unit->SetWaitingForRespawn(true);
-    respawnQueue.push_back({unit->GetNetworkId(), Clock() + GetRespawnInterval(side)});
-    if (counted && lives[side - 1] != 0)
-        --lives[side - 1];
+    respawnQueue.push_back({unit->GetNetworkId(), Clock() + GetRespawnInterval(unit->GetSide())});
+    if (counter && *counter != 0)
+        --*counter;
     return true;
 }
 
