@@ -400,6 +400,7 @@ void Network_Class::Update(CTerrain &terrain_, double frameTime_)
     if (netAPI && !go && !AmIHost() && !stopping)
         return;
     Network_Units_Lock units(this);
+    TakeHostsSpawnPoint();
     if (CountDownStart())
         return;
     TakeOverConnection();

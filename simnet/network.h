@@ -525,9 +525,22 @@ private:
     // Brings the local unit back at a new spawn point and tells the others
     // its weapons.
     void LocalRespawn();
+    // The team filter of the unit's spawn points (0 in the free games).
+    static unsigned short SpawnTeam(Entity_Class *unit);
+    // The point a respawn of the unit looks at first: one of its own among
+    // its team's players, counted alike on every machine, so that players
+    // who come back in the same moment start on different points.
+    unsigned short RespawnPreference(Entity_Class *unit, unsigned short team);
+    // A newcomer moves to the point the host's go-ahead named.
+    void TakeHostsSpawnPoint();
     // The dead player's parts: the counter of lives his game type gives him
     // (null: unlimited), his wait, his own clock's waves, the host's queue.
     int *PlayerLives(Entity_Class *local);
+    // The counter of a team or side (1 to 3), or null.
+    int *CounterOf(int teamOrSide);
+    // The counter a respawn request through the host's queue takes a life
+    // from (null: none), for the host's own unit and a client's alike.
+    int *RequestLives(Entity_Class *unit);
     void StartWaitingForRespawn(Entity_Class *local);
     void RespawnOnOwnClock(Entity_Class *local, int *counter, int wave);
     void AskForRespawn(Entity_Class *local);
@@ -622,6 +635,9 @@ private:
     double nextWaveTime[3] = {};
     uint16_t lastSpawnPoint = 0;
     uint16_t sideSpawnPoint[3] = {};
+    // The point of the host's go-ahead, until the main thread takes it (0:
+    // none).
+    std::atomic<uint16_t> hostsSpawnPoint{0};
     Squad_Class *squads[3] = {};
     int buildingCount[2] = {};
     int teamKills = 0;

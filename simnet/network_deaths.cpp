@@ -140,6 +140,47 @@ bool Network_Class::ProcessRespawnPacket(packet *p)
 
 // ---- respawns granted by the host ----------------------------------------------------------
 
+unsigned short Network_Class::SpawnTeam(Entity_Class *unit)
+{
+    return network_local::Free_For_All() ? 0 : static_cast<unsigned short>(unit->GetSide());
+}
+
+unsigned short Network_Class::RespawnPreference(Entity_Class *unit, unsigned short team)
+{
+    // Every machine knows every player of the game and his network id: the
+    // unit's place among the team's players by id is the same on each.
+    unsigned short before = 0;
+    for (const net_PlayerRecord &record : playerList)
+        if (record.unit && record.unit != unit && (team == 0 || record.unit->GetSide() == team) &&
+            record.unit->GetNetworkId() < unit->GetNetworkId())
+            ++before;
+    return static_cast<unsigned short>(before + 1);
+}
+
+void Network_Class::TakeHostsSpawnPoint()
+{
+    const uint16_t number = hostsSpawnPoint.exchange(0);
+    Entity_Class *local = LocalUnit();
+    if (number == 0 || !local || !world || !terrain)
+        return;
+    const unsigned short team = SpawnTeam(local);
+    if (number > world->Count_Spawn_Points(team)) {
+        mt7_log(MT7_LOG_ERROR, "network: the host's spawn point %u is none of this world's; the player stays", number);
+        return;
+    }
+    // The host has weighed who stands where: its point holds even where
+    // this machine's box test would find it blocked.
+    Matrix_3D_Class matrix;
+    world->Select_Spawn_Point(matrix, team, number, *terrain);
+    local->Teleport(matrix);
+    local->SetSpawnPoint(number);
+    lastSpawnPoint = number;
+    const int side = local->GetSide();
+    if (side >= 1 && side <= 3)
+        sideSpawnPoint[side - 1] = number;
+    mt7_log(MT7_LOG_INFO, "network: the host puts the player at spawn point %u of side %d", number, side);
+}
+
 void Network_Class::LocalRespawn()
 {
     Entity_Class *local = LocalUnit();
@@ -148,9 +189,9 @@ void Network_Class::LocalRespawn()
     world->RespawnEntity(local, 0, *terrain);
     mt7_log(MT7_LOG_INFO, "network: the local unit is back");
     const int side = local->GetSide();
-    const bool freeForAll = network_local::Free_For_All();
+    const unsigned short team = SpawnTeam(local);
     Matrix_3D_Class matrix;
-    lastSpawnPoint = world->Select_Random_Spawn_Point(matrix, freeForAll ? 0 : side, *terrain, lastSpawnPoint);
+    lastSpawnPoint = world->Select_Free_Spawn_Point(matrix, team, *terrain, RespawnPreference(local, team), local);
     if (lastSpawnPoint != 0)
         local->Teleport(matrix);
     local->SetSpawnPoint(lastSpawnPoint);
@@ -182,18 +223,17 @@ bool Network_Class::ProcessRespawnRequestPacket(packet *p)
         return false;
     if (unit == LocalUnit())
         return true;
-    const int side = unit->GetSide();
-    const bool counted = side >= 1 && side <= 3 && network_local::Game_Type() != MP_CAPTURE_THE_FLAG;
-    if (counted && lives[side - 1] == 1) {
+    int *counter = RequestLives(unit);
+    if (counter && *counter == 1) {
         packet denied;
         Packet_Put_U16(denied, 2, Packet_Kind_Value('R', 'D'));
         SendPacketToPlayer(&denied, unit->GetNetworkId(), true);
         return true;
     }
     unit->SetWaitingForRespawn(true);
-    respawnQueue.push_back({unit->GetNetworkId(), Clock() + GetRespawnInterval(side)});
-    if (counted && lives[side - 1] != 0)
-        --lives[side - 1];
+    respawnQueue.push_back({unit->GetNetworkId(), Clock() + GetRespawnInterval(unit->GetSide())});
+    if (counter && *counter != 0)
+        --*counter;
     return true;
 }
 

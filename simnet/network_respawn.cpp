@@ -29,19 +29,40 @@ bool Kill_Limit_Set()
 
 }   // namespace
 
+// Team t (1 to 3) and side s count on the counter at t - 1 and s - 1 alike,
+// in every game type: the duel already read it so, and the lobby's one
+// value in all three counters hid that the other free games read the
+// counter at t itself (team 3 then read past the last counter and never
+// ran out of lives).
 int *Network_Class::PlayerLives(Entity_Class *local)
 {
     const int team = Global_Config ? Global_Config->GetTeamNumber() : 0;
-    int index = 0;
     switch (network_local::Game_Type()) {
     case MP_DEATHMATCH:
     case MP_STEAL_THE_BEACON:
-    case MP_CAPTURE_THE_FLAG: index = team; break;
-    case MP_DUELIST: index = team - 1; break;
-    default: index = local->GetSide() - 1; break;
+    case MP_CAPTURE_THE_FLAG:
+    case MP_DUELIST: return CounterOf(team);
+    default: return CounterOf(local->GetSide());
     }
+}
+
+int *Network_Class::CounterOf(int teamOrSide)
+{
     // A team or side outside the three counters has unlimited lives.
-    return index >= 0 && index < 3 ? &lives[index] : nullptr;
+    return teamOrSide >= 1 && teamOrSide <= 3 ? &lives[teamOrSide - 1] : nullptr;
+}
+
+// The host's queue serves its own unit and the clients' alike; where each
+// player counts his lives on his own clock (the free games and Capture the
+// Flag), a request takes none.
+int *Network_Class::RequestLives(Entity_Class *unit)
+{
+    switch (network_local::Game_Type()) {
+    case MP_DEATHMATCH:
+    case MP_STEAL_THE_BEACON:
+    case MP_CAPTURE_THE_FLAG: return nullptr;
+    default: return CounterOf(unit->GetSide());
+    }
 }
 
 void Network_Class::ShowConsoleMessage(int number, const char *argument)
@@ -130,15 +151,14 @@ void Network_Class::AskForRespawn(Entity_Class *local)
         SendPacketToPlayer(&request, GetHostId(), true);
         return;
     }
-    const int team = Global_Config ? Global_Config->GetTeamNumber() : 0;
-    int *hostCounter = team >= 1 && team <= 3 ? &lives[team - 1] : nullptr;
-    if (hostCounter && *hostCounter == 1) {
+    int *counter = RequestLives(local);
+    if (counter && *counter == 1) {
         outOfLives = true;
         return;
     }
     respawnQueue.push_back({myNetworkId, Clock() + GetRespawnInterval(local->GetSide())});
-    if (hostCounter && *hostCounter != 0)
-        --*hostCounter;
+    if (counter && *counter != 0)
+        --*counter;
 }
 
 // ---- duel rounds --------------------------------------------------------------------------------
@@ -168,7 +188,8 @@ void Network_Class::DuelistRespawn()
     if (nextWaveTime[0] == 0)
         nextWaveTime[0] = now + respawnInterval[0];
     const int team = Global_Config ? Global_Config->GetTeamNumber() : 0;
-    if (now < nextWaveTime[0] || (team >= 1 && team <= 3 && lives[team - 1] == 1))
+    const int *counter = CounterOf(team);
+    if (now < nextWaveTime[0] || (counter && *counter == 1))
         return;
     nextWaveTime[0] = 0;
     duelWinner = nullptr;

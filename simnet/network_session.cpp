@@ -452,8 +452,13 @@ void Network_Class::SendGo(unsigned short player, unsigned char side)
         Matrix_3D_Class matrix;
         const int entry = network_local::Free_For_All() ? 1 : side - 1;
         const unsigned short team = network_local::Free_For_All() ? 0 : side;
+        // The point after the last one given out on that side, unless a
+        // living unit stands on it: newcomers who enter one after another,
+        // before their units are seen here, start on points of their own.
         if (entry >= 0 && entry < 3) {
-            spawn = world->Select_Random_Spawn_Point(matrix, team, *terrain, sideSpawnPoint[entry]);
+            Entity_Class *known = FindUnit(player | network_local::PLAYER_OBJECT_ID_BIT);
+            spawn = world->Select_Free_Spawn_Point(matrix, team, *terrain,
+                                                   static_cast<unsigned short>(sideSpawnPoint[entry] + 1), known);
             sideSpawnPoint[entry] = spawn;
         }
     }
@@ -480,9 +485,14 @@ bool Network_Class::ProcessWaitPacket(packet *)
     return true;
 }
 
-bool Network_Class::ProcessGoPacket(packet *)
+bool Network_Class::ProcessGoPacket(packet *p)
 {
     if (!go && !AmIHost()) {
+        // The point the host chose for this player: the main thread moves
+        // him there before his first state goes out.
+        uint8_t spawn = 0;
+        Packet_Get_U8(*p, 6, spawn);
+        hostsSpawnPoint = spawn;
         go = true;
         mt7_log(MT7_LOG_INFO, "network: the host let this machine in");
     }

@@ -388,16 +388,21 @@ bool CConfiguration::ProcessSimNetwork()
     const int team = vesk_getconfig_int("simteam");
     const int kills = vesk_getconfig_int("simkills");
     const double seconds = vesk_getconfig_float(SIM_TIME_LIMIT_SETTING);
+    const int type = vesk_getconfig_int("simgametype");
+    const bool known = type == MP_DEATHMATCH || type == MP_STEAL_THE_BEACON || type == MP_CAPTURE_THE_FLAG ||
+                       type == MP_STRATEGIC || type == MP_DUELIST;
+    if (type != 0 && !known)
+        mt7_log(MT7_LOG_ERROR, "simgametype %d is no game type: a deathmatch is played", type);
     multiplayer = true;
-    mpGameType = MP_DEATHMATCH;
+    mpGameType = known ? type : MP_DEATHMATCH;
     teamNumber = static_cast<uint16_t>(team >= 1 && team <= 3 ? team : 1);
     maxKills = kills > 0 ? kills : 0;
     timeLimit = seconds > 0.0 ? seconds : 0.0;
     friendlyFire = true;
     captain = hostFor > 0;
     SetOwnConnection("inet", launch, hostFor);
-    mt7_log(MT7_LOG_INFO, "configuration: deathmatch on side %d, kill limit %d, time limit %.0f s, %s by %s",
-            static_cast<int>(teamNumber), static_cast<int>(maxKills), timeLimit, hostFor > 0 ? "hosted" : "joined",
+    mt7_log(MT7_LOG_INFO, "configuration: game type %d on side %d, kill limit %d, time limit %.0f s, %s by %s",
+            static_cast<int>(mpGameType), static_cast<int>(teamNumber), static_cast<int>(maxKills), timeLimit, hostFor > 0 ? "hosted" : "joined",
             launch);
     return true;
 }

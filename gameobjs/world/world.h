@@ -207,13 +207,25 @@ public:
 
     // Spawn points and respawn (gameobjs/world/world_spawn.cpp). Spawn numbers
     // count from 1 among the points of the team (0: every team). The point's
-    // placement goes into `matrix`; true when nothing stands on the point.
+    // placement goes into `matrix`; true when no obstacle stands in its box
+    // (units that move are no obstacles: see Spawn_Point_Taken).
     bool Select_Spawn_Point(Matrix_3D_Class &matrix, unsigned short team, unsigned short number,
                             CTerrain &terrain);
     // A free point of the team, not `avoid` when another will do: its
-    // number, or 0 when none is free.
+    // number, or 0 when none is free. Given the unit to be placed, a point
+    // another living unit stands on is passed over while a free one is left.
     unsigned short Select_Random_Spawn_Point(Matrix_3D_Class &matrix, unsigned short team, CTerrain &terrain,
-                                             unsigned short avoid);
+                                             unsigned short avoid, Entity_Class *placed = nullptr);
+    // The points of the team, walked from number `first` (wrapped into
+    // them): the first that no obstacle blocks and no living unit but
+    // `placed` stands on; when every one is stood on, the first unblocked
+    // one; 0 when none is unblocked.
+    unsigned short Select_Free_Spawn_Point(Matrix_3D_Class &matrix, unsigned short team, CTerrain &terrain,
+                                           unsigned short first, Entity_Class *placed);
+    unsigned short Count_Spawn_Points(unsigned short team) const;
+    // A living unit other than `placed` stands where a unit put at `at`
+    // would meet it.
+    bool Spawn_Point_Taken(const Matrix_3D_Class &at, const Entity_Class *placed) const;
     // Brings a unit back (a dead one rejoins the lists and the collision
     // list); the int is not used.
     void RespawnEntity(Entity_Class *unit, int, CTerrain &terrain);

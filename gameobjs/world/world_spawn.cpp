@@ -3,6 +3,8 @@
 // game ends when the player or every enemy is out.
 #include "gameobjs/world/world.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 
@@ -31,6 +33,9 @@ const int HUD_INSTANT_ACTION_LOST = 57;
 // countdown once the game is decided.
 const time_t INSTANT_ACTION_RESPAWN_DELAY = 2;
 const float INSTANT_ACTION_END_DELAY = 4.0f;
+// Two units stand closer than this (metres) only where their shapes
+// reach further: a unit without a shape of its own still takes room.
+const double SPAWN_CLEARANCE = 2.0;
 
 bool Matches(CSpawn_Class *point, unsigned short team)
 {
@@ -77,14 +82,64 @@ bool CWorld::Select_Spawn_Point(Matrix_3D_Class &matrix, unsigned short team, un
                                          false, true, nullptr);
 }
 
-unsigned short CWorld::Select_Random_Spawn_Point(Matrix_3D_Class &matrix, unsigned short team, CTerrain &terrain,
-                                                 unsigned short avoid)
+unsigned short CWorld::Count_Spawn_Points(unsigned short team) const
 {
-    int n = 0;
+    unsigned short n = 0;
     if (Global_Spawn_List)
         for (Object_Class **slot = Global_Spawn_List->Begin(); slot; slot = Global_Spawn_List->Next())
             if (*slot && Matches(static_cast<CSpawn_Class *>(*slot), team))
                 ++n;
+    return n;
+}
+
+// Units that move are no obstacles to the collision lists' box test, so a
+// gear standing on a point never made it look taken: a second gear put there
+// stood inside the first. A unit meets another where their bounding spheres
+// overlap.
+bool CWorld::Spawn_Point_Taken(const Matrix_3D_Class &at, const Entity_Class *placed) const
+{
+    if (!Global_Entity_List)
+        return false;
+    const double own = placed ? const_cast<Entity_Class *>(placed)->Get_bSphere().radius : 0.0;
+    for (Object_Class **slot = Global_Entity_List->Begin(); slot; slot = Global_Entity_List->Next()) {
+        Entity_Class *unit = dynamic_cast<Entity_Class *>(*slot);
+        if (!unit || unit == placed || !unit->IsAlive() || !unit->IsMobil() ||
+            (unit->isRemote() && !unit->IsInWorld()))
+            continue;
+        const double reach = std::max(own + unit->Get_bSphere().radius, SPAWN_CLEARANCE);
+        const Vector_3D_Class p = unit->Get_Transform()->Position();
+        const double dx = p.x - at.p[0], dy = p.y - at.p[1], dz = p.z - at.p[2];
+        if (dx * dx + dz * dz < reach * reach && std::fabs(dy) < reach)
+            return true;
+    }
+    return false;
+}
+
+unsigned short CWorld::Select_Free_Spawn_Point(Matrix_3D_Class &matrix, unsigned short team, CTerrain &terrain,
+                                               unsigned short first, Entity_Class *placed)
+{
+    const int n = Count_Spawn_Points(team);
+    if (n == 0)
+        return 0;
+    const int start = first == 0 ? 1 : (first - 1) % n + 1;
+    unsigned short unblocked = 0;
+    for (int i = 0; i < n; ++i) {
+        const unsigned short k = static_cast<unsigned short>((start - 1 + i) % n + 1);
+        if (!Select_Spawn_Point(matrix, team, k, terrain))
+            continue;
+        if (!Spawn_Point_Taken(matrix, placed))
+            return k;
+        unblocked = unblocked ? unblocked : k;
+    }
+    if (unblocked != 0)
+        Select_Spawn_Point(matrix, team, unblocked, terrain);
+    return unblocked;
+}
+
+unsigned short CWorld::Select_Random_Spawn_Point(Matrix_3D_Class &matrix, unsigned short team, CTerrain &terrain,
+                                                 unsigned short avoid, Entity_Class *placed)
+{
+    const int n = Count_Spawn_Points(team);
     if (n == 0)
         return 0;
     // The start is drawn among the first n - 1 points; the walk reaches
@@ -93,14 +148,28 @@ unsigned short CWorld::Select_Random_Spawn_Point(Matrix_3D_Class &matrix, unsign
     if (start == avoid && n > 1)
         start = start + 1 > n ? 1 : start + 1;
     int k = start;
+    unsigned short stoodOn = 0;
     do {
-        if (Select_Spawn_Point(matrix, team, static_cast<unsigned short>(k), terrain))
-            return static_cast<unsigned short>(k);
+        if (Select_Spawn_Point(matrix, team, static_cast<unsigned short>(k), terrain)) {
+            if (!placed || !Spawn_Point_Taken(matrix, placed))
+                return static_cast<unsigned short>(k);
+            if (stoodOn == 0)
+                stoodOn = static_cast<unsigned short>(k);
+        }
         k += k + 1 == avoid ? 2 : 1;
         if (k > n)
             k = 1;
     } while (k != start);
-    return 0;
+    // The walk passes over the avoided point: better that one than a point
+    // another unit stands on.
+    if (stoodOn != 0 && avoid >= 1 && avoid <= n && Select_Spawn_Point(matrix, team, avoid, terrain) &&
+        !Spawn_Point_Taken(matrix, placed))
+        return avoid;
+    // Every unblocked point is stood on: the first of them, as without a
+    // unit to place.
+    if (stoodOn != 0)
+        Select_Spawn_Point(matrix, team, stoodOn, terrain);
+    return stoodOn;
 }
 
 void CWorld::RespawnEntity(Entity_Class *unit, int, CTerrain &terrain)
@@ -216,7 +285,7 @@ void CWorld::UpdateInstantAction(CTerrain &terrain, double)
                     Matrix_3D_Class at;
                     const unsigned short point = Select_Random_Spawn_Point(
                         at, static_cast<unsigned short>(enemy->GetSide()), terrain,
-                        static_cast<unsigned short>(enemy->GetSpawnPoint()));
+                        static_cast<unsigned short>(enemy->GetSpawnPoint()), enemy);
                     LastRandomSpawnPoint = point;
                     enemy->SetSpawnPoint(point);
                     if (point) {
@@ -249,39 +318,33 @@ void CWorld::UpdateInstantAction(CTerrain &terrain, double)
 
 void CWorld::Place_Network_Player()
 {
-    // Every machine places its own player, before any other player's unit
-    // is in its world: the number its network id gives keeps two players
-    // off one point (the host's choice in its welcome is not used).
+    // Every machine places its own player before any other player's unit
+    // is in its world. The host keeps the point it takes here; a newcomer
+    // waits here until the host's go-ahead names the point he starts at,
+    // one that no other player stands on or was given before him
+    // (Network_Class::SendGo), and his machine moves him there.
     const Network_API *api = Network ? Network->GetAPI() : nullptr;
-    unsigned short number = static_cast<unsigned short>((api ? api->GetMyDPID() : 0) % 10 + 1);
-    const unsigned short team = static_cast<unsigned short>(UserEntity->GetSide());
     const int type = Config->GetMpGameType();
+    const bool freeForAll = type == MP_DEATHMATCH || type == MP_STEAL_THE_BEACON;
+    const unsigned short team = freeForAll ? 0 : static_cast<unsigned short>(UserEntity->GetSide());
     Matrix_3D_Class matrix;
+    unsigned short number;
     bool found;
-    if (type == MP_DEATHMATCH || type == MP_STEAL_THE_BEACON) {
-        // No teams: any point by number, else a random one of the first
-        // team's.
-        found = Select_Spawn_Point(matrix, 0, number, *Terrain);
-        if (!found) {
-            number = Select_Random_Spawn_Point(matrix, 1, *Terrain, number);
-            found = number != 0;
-        }
-    } else if (type == MP_DUELIST) {
+    if (type == MP_DUELIST) {
         found = Select_Spawn_Point(matrix, team, 1, *Terrain);
         number = 1;
     } else {
-        found = Select_Spawn_Point(matrix, team, number, *Terrain);
-        if (!found) {
-            number = Select_Random_Spawn_Point(matrix, team, *Terrain, number);
-            found = number != 0;
-        }
+        number = Select_Free_Spawn_Point(matrix, team, *Terrain,
+                                         static_cast<unsigned short>((api ? api->GetMyDPID() : 0) + 1), UserEntity);
+        found = number != 0;
     }
     UserEntity->SetSpawnPoint(number);
     // A world without a free point keeps the player where the world file
     // put him, not at the world's origin.
     if (found) {
         UserEntity->Set_Transform(matrix);
-        mt7_log(MT7_LOG_INFO, "network: the player starts at spawn point %u", number);
+        mt7_log(MT7_LOG_INFO, "network: the player starts at spawn point %u of side %d", number,
+                UserEntity->GetSide());
     } else {
         mt7_log(MT7_LOG_INFO, "network: no free spawn point for the player; he starts where the world put him");
     }
@@ -308,7 +371,7 @@ void CWorld::Place_At_Spawn_Points()
             if (!enemy)
                 continue;
             Matrix_3D_Class at;
-            const unsigned short point = Select_Random_Spawn_Point(at, 2, *Terrain, LastRandomSpawnPoint);
+            const unsigned short point = Select_Random_Spawn_Point(at, 2, *Terrain, LastRandomSpawnPoint, enemy);
             LastRandomSpawnPoint = point;
             if (point) {
                 Vector_3D_Class position = at.Position();

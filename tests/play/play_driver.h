@@ -112,6 +112,9 @@
 //   shot same LIST A B     the columns A to B (from 0) of a list block look
 //                          the same on both players' screens: each keeps
 //                          his and waits for the other's
+// A step's deadline is moved on by as long as the machine kept this
+// player's game, or the other player's, waiting for the processor (a run
+// among many others takes longer, not fails).
 // A failing step is named with the mission the log last named and the last
 // lines of the run's log, and the last picture the step looked at (else the
 // screen at that moment) is kept (in MT7_PLAY_SHOTS, else the working
@@ -222,6 +225,41 @@ void Write_Text(const std::string &path, const std::string &text, bool append = 
     std::ofstream out(path, append ? std::ios::app : std::ios::trunc);
     out << text;
 }
+
+// The time, in milliseconds, that the process's main thread (the game's
+// frames) has spent ready to run while the machine ran others
+// (/proc/PID/schedstat: time on the processor, time waiting for it, in
+// nanoseconds); -1 when it cannot be read.
+inline long long Run_Queue_Wait_Ms(pid_t pid)
+{
+    if (pid <= 0)
+        return -1;
+    FILE *file = std::fopen(("/proc/" + std::to_string(pid) + "/schedstat").c_str(), "r");
+    if (!file)
+        return -1;
+    unsigned long long ran = 0, waited = 0;
+    const bool read = std::fscanf(file, "%llu %llu", &ran, &waited) == 2;
+    std::fclose(file);
+    return read ? static_cast<long long>(waited / 1000000) : -1;
+}
+
+// The time a game has been kept waiting for the processor since a mark:
+// a wait that its own drawing or the other player's game stands behind
+// takes that much longer on a loaded machine.
+struct Starved_Game {
+    pid_t pid = 0;
+    long long mark = -1;
+    void Mark(pid_t game)
+    {
+        pid = game;
+        mark = Run_Queue_Wait_Ms(game);
+    }
+    uint32_t Since() const
+    {
+        const long long now = Run_Queue_Wait_Ms(pid);
+        return mark >= 0 && now >= mark ? static_cast<uint32_t>(now - mark) : 0;
+    }
+};
 
 struct Step {
     int line = 0;
@@ -533,6 +571,7 @@ protected:
             execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
             _exit(127);
         }
+        Write_Text(home + "/play.game", std::to_string(child) + "\n");
     }
 
     // The game's window on the screen now; 0 while there is none, or while
@@ -705,10 +744,16 @@ protected:
     }
 
     // Polls the check until it holds, the deadline passes or the game ends,
-    // `pause` apart.
+    // `pause` apart. The deadline counts the time the games had the
+    // machine: it moves on by as long as this player's game, or the other
+    // player's (whose steps this one may wait on), was kept waiting for the
+    // processor meanwhile, whichever was kept longer.
     bool Until(uint32_t ms, const std::function<bool()> &check, std::string &why, useconds_t pause = 50000)
     {
-        uint32_t deadline = GetTickCount() + ms;
+        const uint32_t begun = GetTickCount();
+        Starved_Game own, other;
+        own.Mark(child);
+        other.Mark(Peer_Game());
         for (;;) {
             if (check())
                 return true;
@@ -717,10 +762,18 @@ protected:
                 why = "the game ended early with status " + std::to_string(status);
                 return false;
             }
-            if (GetTickCount() > deadline)
+            if (GetTickCount() - begun > ms + std::max(own.Since(), other.Since()))
                 return false;
             usleep(pause);
         }
+    }
+    // The other player's game (its process id, which his driver keeps in
+    // his home while it runs), or 0.
+    pid_t Peer_Game() const
+    {
+        if (peer.empty())
+            return 0;
+        return static_cast<pid_t>(std::atoi(Read_File(peer + "/play.game").c_str()));
     }
     // Stops the game and waits until every thread of it has stopped (or it
     // has ended: Ended still reaps it); what it drew stays on the screen.
@@ -743,6 +796,7 @@ protected:
         if (child <= 0 || waitpid(child, &s, WNOHANG) != child)
             return false;
         child = 0;
+        Write_Text(home + "/play.game", "0\n");
         status = WIFEXITED(s) ? WEXITSTATUS(s) : -2;
         return true;
     }

@@ -204,13 +204,18 @@ TEST_F(PlayThrough, TwoPlayersFightADeathmatchAndComeBackToTheLobby)
     EXPECT_EQ(Saved_Profiles(dir.path() + "/bo/.vesk/mt7"), std::vector<std::string>{"Bo"});
     // Every texture the arena and the gears (in their team's camouflage)
     // asked for is one of our data's; the two players started at points of
-    // their own (at one point they ram each other at the start).
+    // their own (at one point they ram each other at the start): the host
+    // where he put himself, the joiner where the host's go-ahead put him.
     std::vector<std::string> points;
     for (const char *who : {"ada", "bo"}) {
         const std::string log = Read_File(dir.path() + "/" + who + "/.vesk/mt7/mt7.log");
         EXPECT_NE(log.find("sim_main: game type 5"), std::string::npos) << who;
-        const std::string starts = "network: the player starts at spawn point ";
-        const size_t at = log.find(starts);
+        std::string starts = "network: the host puts the player at spawn point ";
+        size_t at = log.find(starts);
+        if (at == std::string::npos) {
+            starts = "network: the player starts at spawn point ";
+            at = log.find(starts);
+        }
         EXPECT_NE(at, std::string::npos) << who;
         if (at != std::string::npos) {
             points.push_back(log.substr(at + starts.size(), log.find('\n', at) - at - starts.size()));
@@ -224,11 +229,10 @@ TEST_F(PlayThrough, TwoPlayersFightADeathmatchAndComeBackToTheLobby)
         }
     }
     ASSERT_EQ(points.size(), 2u);
-    EXPECT_NE(points[0], points[1]);
-    // The arena's points take the two sides in turn, facing each other, and
-    // players' ids (which name their points) follow the order of their
-    // logins: the two stand on opposite sides, and Ada's fire kills Bo.
-    EXPECT_NE(std::atoi(points[0].c_str()) % 2, std::atoi(points[1].c_str()) % 2) << "abreast on one side";
+    // "N of side S": the two stand on opposite sides, facing each other,
+    // and Ada's fire kills Bo.
+    EXPECT_NE(points[0].substr(points[0].find(" of side ")), points[1].substr(points[1].find(" of side ")))
+        << "abreast on one side";
     const std::string ada = Read_File(dir.path() + "/ada/.vesk/mt7/mt7.log");
     const std::string bo = Read_File(dir.path() + "/bo/.vesk/mt7/mt7.log");
     EXPECT_NE(ada.find("network: the game ended here with result 2"), std::string::npos);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "cockpit/console.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/world/configuration.h"
@@ -19,13 +21,17 @@ using network_session_test::NetworkSession;
 class NetworkRespawn : public NetworkSession {
 protected:
     // Half-second frames: the session's clock is frames × 0.5 s.
-    void Begin(int type, int lives)
+    void Begin(int type, int lives) { Begin(type, 1, {lives, lives, lives}); }
+    // The player on team `team` (his unit on that side), with a counter of
+    // lives for each team.
+    void Begin(int type, int team, std::array<int, 3> counters)
     {
         config.SetMpGameType(type);
-        config.SetTeamNumber(1);
+        config.SetTeamNumber(static_cast<uint16_t>(team));
         for (int i = 0; i < 3; ++i)
-            config.SetLives(i, lives);
+            config.SetLives(i, counters[i]);
         local = Local();
+        local->SetSide(team);
         local->SetPlayerName("alice");
         timer.Set_Time_Mode(0.5);
         net.reset(new Network_Class(&timer, nullptr, nullptr));
@@ -68,7 +74,7 @@ TEST_F(NetworkRespawn, ADeathmatchPlayerComesBackOnHisOwnClockUntilHisLastLife)
     Frame();
     EXPECT_EQ(Message(), "text 1");
     // The side's interval (4 s) later his respawn runs and takes a life.
-    ASSERT_TRUE(Frames_Until([&] { return net->GetLives(2) == 1; }));
+    ASSERT_TRUE(Frames_Until([&] { return net->GetLives(1) == 1; }));
     EXPECT_GE(timer.Total_Time(), died + 4.0);
     EXPECT_FALSE(net->IsOutOfLives());
     // (No world here brings the unit back.) With one life left he is out.
@@ -76,6 +82,26 @@ TEST_F(NetworkRespawn, ADeathmatchPlayerComesBackOnHisOwnClockUntilHisLastLife)
     EXPECT_TRUE(net->IsOutOfLives());
     Frame();
     EXPECT_EQ(Message(), "text 2");
+}
+
+// Each team's player spends his own team's lives, in every game where he
+// counts them on his own clock: team 3's as much as the others'.
+TEST_F(NetworkRespawn, APlayerOnHisOwnClockSpendsTheLivesOfHisOwnTeam)
+{
+    const std::array<int, 3> counters = {2, 3, 4};
+    for (int type : {MP_DEATHMATCH, MP_STEAL_THE_BEACON, MP_CAPTURE_THE_FLAG})
+        for (int team = 1; team <= 3; ++team) {
+            SCOPED_TRACE("game type " + std::to_string(type) + ", team " + std::to_string(team));
+            ASSERT_NO_FATAL_FAILURE(Begin(type, team, counters));
+            local->InstantDeath();
+            EXPECT_TRUE(Frames_Until([&] { return net->GetLives(team) == counters[team - 1] - 1; }));
+            for (int other = 1; other <= 3; ++other) {
+                if (other != team) {
+                    EXPECT_EQ(net->GetLives(other), counters[other - 1]) << "team " << other << "'s counter";
+                }
+            }
+            net.reset();
+        }
 }
 
 TEST_F(NetworkRespawn, WithoutLivesCountedADeathmatchPlayerComesBackForever)

@@ -431,6 +431,40 @@ TEST_F(Instant_Action, WithoutALimitAnEnemyComesBackAtAFreePointOfItsSide)
     EXPECT_NE(Global_Entity_List->Find(e1), nullptr);
 }
 
+// A point a living unit stands on is passed over while another is free:
+// side 2's first point (x 100) holds the other enemy, its third (x 400) the
+// player; the enemy comes back on the second (x 300) every time, though it
+// came back there the time before.
+TEST_F(Instant_Action, AnEnemyComesBackOnAPointNoOtherUnitStandsOn)
+{
+    Launch_With_Lives(0);
+    Entity_Class *player = world->GetUserEntity();
+    ASSERT_TRUE(player && player->IsMobil() && e2->IsMobil());
+    Vector_3D_Class first(100.0, 0.0, 10.0), third(400.0, 0.0, 10.0);
+    e2->Teleport(first);
+    player->Teleport(third);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        e1->InstantDeath();
+        e1->SetRespawnScheduleTime(1.0);   // long past
+        world->UpdateInstantAction(*Terrain, 0.1);
+        ASSERT_TRUE(e1->IsAlive());
+        EXPECT_EQ(e1->GetSpawnPoint(), 2u);
+        EXPECT_DOUBLE_EQ(e1->Get_Transform()->p[0], 300.0);
+    }
+    Matrix_3D_Class at;
+    // The others on the first two: the player's own point is the one free
+    // to him.
+    EXPECT_EQ(world->Select_Free_Spawn_Point(at, 2, *Terrain, 1, player), 3u);
+    // Every point stood on: the first unblocked one from where the walk
+    // began.
+    EXPECT_EQ(world->Select_Free_Spawn_Point(at, 2, *Terrain, 3, nullptr), 3u);
+    EXPECT_DOUBLE_EQ(at.p[0], 400.0);
+    EXPECT_EQ(world->Select_Free_Spawn_Point(at, 3, *Terrain, 1, e1), 0u) << "no point of side 3";
+    // The world file's box test alone sees no unit on any of them.
+    EXPECT_TRUE(world->Select_Spawn_Point(at, 2, 1, *Terrain));
+}
+
 TEST_F(World_Flow, SpawnPointsAreCountedWithinTheirTeam)
 {
     Fill_Campaign();
