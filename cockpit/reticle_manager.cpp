@@ -426,12 +426,9 @@ void CReticleManager::Hold_Convergence(CWeapon *weapon)
         weapon->SetActiveTarget(convergence);
 }
 
-// How far along the aim axis the aiming beam ended: on the unit it struck
-// last, else on the ground; false when its last flight ended on neither
-// (the sky, or past its reach). The targeted unit plays no part: the sight
-// may lie far off it, or it may be behind the unit, and the range mark and
-// the guns follow the sight. A struck unit whose centre is not ahead of the
-// view point covers nothing, so the guns never cross behind it.
+// How far along the aim axis lies what the aim covers: the unit the aiming
+// beam struck last, else the targeted unit, else the ground where the beam
+// last ended; false when it covers nothing.
 bool CReticleManager::Covered_Distance(CReticle *reticle, double &along)
 {
     const Matrix_3D_Class &from = reticle->GetAimFrame();
@@ -439,14 +436,18 @@ bool CReticleManager::Covered_Distance(CReticle *reticle, double &along)
     const Vector_3D_Class axis = Along_Aim(reticle, 1) - eye;
     CAimBeam *beam = reticle->GetBeam();
     Object_Class *covered = beam ? beam->GetHitObject() : nullptr;
-    if (covered && covered->IsAlive() && RM_Unit_Of(covered) != owner) {
+    if (covered && (!covered->IsAlive() || RM_Unit_Of(covered) == owner))
+        covered = nullptr;
+    if (!covered && targetingReticle)
+        covered = targetingReticle->GetTargetEntity();
+    if (covered) {
         const SPHERE *s = covered->GetWorldSphere();
         along = (s->x - eye.x) * axis.x + (s->y - eye.y) * axis.y + (s->z - eye.z) * axis.z;
-        return along > 0;
+        return true;
     }
     if (beam && beam->EndedOnGround()) {
         along = (beam->GetGroundPoint() - eye).Dot_Product(axis);
-        return along > 0;
+        return true;
     }
     return false;
 }

@@ -375,22 +375,6 @@ TEST(Mortar_Reticle, ItsBeamStandsOnTheAimAtTheWeaponsRange)
     owner->Release();
 }
 
-// What lies straight under the sight, where the aiming beam's flight ends.
-enum Cover { UNIT, GROUND, NOTHING };
-
-// Ends the beam's flight on `unit` (UNIT), on the ground `distance` ahead
-// of a unit at the origin looking along minus z (GROUND), or past its
-// reach (NOTHING).
-void End_Flight(CAimBeam *beam, Cover cover, double distance, Entity_Class *unit)
-{
-    if (cover == GROUND)
-        beam->Get_Transform()->p[2] = -distance;
-    if (cover == NOTHING)
-        beam->IsOutOfRange(0.05);
-    else
-        beam->Collided(unit);
-}
-
 // --- The reticle manager ---------------------------------------------------------------
 
 struct Manager_Fixture : testing::Test {
@@ -522,50 +506,38 @@ TEST_F(Manager_Fixture, TheDesignatorMarksTheAimedPointWhileTheLaserIsHeld)
 
 // The aimed point is what the aiming beam ends on: a unit or the ground
 // within the weapon's reach is in range, beyond it not; with nothing under
-// the aim the beam flies out to its own reach (500 m). The selected target
-// plays no part, whether it lies farther along the aim but off it, or
-// behind the unit.
+// the aim the beam flies out to its own reach (500 m).
 TEST_F(Manager_Fixture, TheAimedPointIsInRangeOnlyWithinTheWeaponsReach)
 {
     Make();
-    CTargetingReticle *targeting = new CTargetingReticle(nullptr, nullptr, player, nullptr, nullptr, &bits, 640, 480);
-    manager->SetTargetingReticle(targeting);
     Matrix_3D_Class aim = *player->Get_Transform();
-    enum Targeted { NONE, OFF_AIM_FARTHER, BEHIND };
+    enum Cover { UNIT, GROUND, NOTHING };
     struct {
         Cover cover;
         double distance;
         float range;
-        Targeted targeted;
         bool inRange;
-    } cases[] = {{UNIT, 30, 100, NONE, true},           {UNIT, 80, 50, NONE, false},
-                 {GROUND, 40, 50, NONE, true},          {GROUND, 60, 50, NONE, false},
-                 {NOTHING, 0, 100, NONE, false},        {NOTHING, 0, 600, NONE, true},
-                 {GROUND, 40, 50, OFF_AIM_FARTHER, true}, {UNIT, 30, 50, OFF_AIM_FARTHER, true},
-                 {NOTHING, 0, 100, BEHIND, false},      {GROUND, 60, 50, BEHIND, false}};
+    } cases[] = {{UNIT, 30, 100, true},  {UNIT, 80, 50, false},   {GROUND, 40, 50, true},
+                 {GROUND, 60, 50, false}, {NOTHING, 0, 100, false}, {NOTHING, 0, 600, true}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << "cover " << c.cover << " at " << c.distance << ", range " << c.range
-                                        << ", target " << c.targeted);
-        Entity_Class *target = c.targeted == OFF_AIM_FARTHER ? Contact(2, 25, 0, -90)
-                               : c.targeted == BEHIND       ? Contact(2, 0, 0, 30)
-                                                            : nullptr;
-        targeting->SetTargetEntity(target);
+        SCOPED_TRACE(testing::Message() << "cover " << c.cover << " at " << c.distance << ", range " << c.range);
         weapon->maxRange = c.range;
         manager->Simulate(aim, 0.05);
         CAimBeam *beam = manager->GetCurrentReticle()->GetBeam();
         Entity_Class *unit = c.cover == UNIT ? Contact(2, 0, 0, -c.distance) : nullptr;
-        End_Flight(beam, c.cover, c.distance, unit);
+        if (c.cover == GROUND)
+            beam->Get_Transform()->p[2] = -c.distance;
+        if (c.cover == NOTHING)
+            beam->IsOutOfRange(0.05);
+        else
+            beam->Collided(unit);
         manager->PostSimulate(aim, 0.05);
         EXPECT_EQ(manager->IsInRange(), c.inRange);
         if (unit) {
             beam->Collided(nullptr);   // lets the unit go
             unit->Release();
         }
-        targeting->SetTargetEntity(nullptr);
-        if (target)
-            target->Release();
     }
-    targeting->Release();
 }
 
 // A gun mounted beside the unit's centre line: its firing node under its
@@ -605,28 +577,20 @@ private:
     }
 };
 
-// The gun beside the view point fires through what the aiming beam ends
-// on straight ahead, a unit or the ground, whatever its distance, and with
-// nothing under the sight converges at its reach: its rounds go where the
-// reticle points, not along the mounting, nor at a selected target the
-// sight is not on (farther along the aim but off it, or behind the unit).
+// The gun beside the view point fires through the targeted unit straight
+// ahead, whatever its distance, and with nothing targeted converges at its
+// reach: its rounds go where the reticle points, not along the mounting.
 TEST_F(Manager_Fixture, AGunBesideTheCentreLineFiresThroughWhatTheReticleCovers)
 {
-    enum Targeted { NONE, THE_UNIT, OFF_AIM_FARTHER, BEHIND };
     struct {
         double side;       // the gun's offset to the right
-        Cover cover;       // straight ahead
-        double distance;   // of what is covered
-        Targeted targeted;
+        double distance;   // of the target straight ahead; 0: none
         bool inHand;       // held on the hand's aiming joint
-    } cases[] = {{2.09, UNIT, 30, THE_UNIT, false},       {-2.09, UNIT, 30, THE_UNIT, false},
-                 {2.09, UNIT, 80, THE_UNIT, false},       {2.09, NOTHING, 0, NONE, false},
-                 {2.09, UNIT, 30, THE_UNIT, true},        {-2.09, NOTHING, 0, NONE, true},
-                 {2.09, GROUND, 40, OFF_AIM_FARTHER, false}, {-2.09, UNIT, 30, OFF_AIM_FARTHER, true},
-                 {2.09, NOTHING, 0, BEHIND, false},       {-2.09, GROUND, 40, BEHIND, true}};
+    } cases[] = {{2.09, 30, false}, {-2.09, 30, false}, {2.09, 80, false},
+                 {2.09, 0, false},  {2.09, 30, true},   {-2.09, 0, true}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << "gun at " << c.side << ", cover " << c.cover << " at " << c.distance
-                                        << ", target " << c.targeted << (c.inHand ? ", in hand" : ""));
+        SCOPED_TRACE(testing::Message() << "gun at " << c.side << ", target at " << c.distance
+                                        << (c.inHand ? ", in hand" : ""));
         Gunner *unit = new Gunner(true);
         // In hand the gun sits at the hand, the hand at the side.
         Side_Gun *gun = new Side_Gun(c.inHand ? 0 : c.side);
@@ -644,27 +608,21 @@ TEST_F(Manager_Fixture, AGunBesideTheCentreLineFiresThroughWhatTheReticleCovers)
         CTargetingReticle *targeting =
             new CTargetingReticle(nullptr, nullptr, unit, nullptr, nullptr, &bits, 640, 480);
         m->SetTargetingReticle(targeting);
-        Entity_Class *covered = c.cover == UNIT ? Contact(2, 0, 0, -c.distance) : nullptr;
-        Entity_Class *target = c.targeted == THE_UNIT ? covered
-                               : c.targeted == OFF_AIM_FARTHER ? Contact(2, 25, 0, -90)
-                               : c.targeted == BEHIND ? Contact(2, 0, 0, 30)
-                                                      : nullptr;
-        targeting->SetTargetEntity(target);
+        Entity_Class *target = c.distance > 0 ? Contact(2, 0, 0, -c.distance) : nullptr;
+        if (target)
+            targeting->SetTargetEntity(target);
         Matrix_3D_Class aim = *unit->Get_Transform();
-        // Frames as the world runs them: the instruments' simulate pass
-        // (which fires the aiming beam), the beam's flight ending on what
-        // lies under the sight, the unit's post pass, the instruments' post
-        // pass.
+        // Frames as the world runs them: the instruments' simulate pass,
+        // the unit's post pass, the instruments' post pass.
         for (int frame = 0; frame < 4; ++frame) {
             m->Simulate(aim, 0.05);
-            End_Flight(m->GetCurrentReticle()->GetBeam(), c.cover, c.distance, covered);
             if (hand)
                 hand->PostSimulate(0.05);   // and the gun's joint below it
             else
                 gun->Turn(0.05);
             m->PostSimulate(aim, 0.05);
         }
-        const Vector_3D_Class through(0, 0, -(c.cover == NOTHING ? 100.0 : c.distance));
+        const Vector_3D_Class through(0, 0, -(c.distance > 0 ? c.distance : 100.0));
         EXPECT_TRUE(gun->Fires_Through(through, 0.05));
         if (hand) {
             EXPECT_TRUE(hand->Get_Mode() & JOINT_POINT_TRACKING) << "the hand turns toward the aimed point";
@@ -679,10 +637,8 @@ TEST_F(Manager_Fixture, AGunBesideTheCentreLineFiresThroughWhatTheReticleCovers)
         }
         targeting->Release();
         m->Release();
-        if (target && target != covered)
+        if (target)
             target->Release();
-        if (covered)
-            covered->Release();
         unit->Release();
         if (arm)
             arm->Release();

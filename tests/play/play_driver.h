@@ -1118,8 +1118,11 @@ protected:
     // light changed with the heading).
     bool Ground(const Picture &p, std::string &why)
     {
-        const long other = p.Count(0, p.height * 4 / 5, p.width, p.height - p.height * 4 / 5, [](Rgb c) {
-            return !(c.g > c.r && c.g > c.b) && std::max({c.r, c.g, c.b}) < 200;
+        // The instruments' opaque dark backing (the DETECTED alarm's stands
+        // here) is a cockpit mark too: 0xFF140C08, (8, 12, 20) as drawn.
+        auto panel = [](Rgb c) { return std::abs(c.r - 8) <= 3 && std::abs(c.g - 12) <= 3 && std::abs(c.b - 20) <= 3; };
+        const long other = p.Count(0, p.height * 4 / 5, p.width, p.height - p.height * 4 / 5, [&](Rgb c) {
+            return !(c.g > c.r && c.g > c.b) && std::max({c.r, c.g, c.b}) < 200 && !panel(c);
         });
         why = std::to_string(other) + " pixels of neither grass nor the cockpit's marks in the bottom fifth";
         return other <= GROUND_OTHER;
