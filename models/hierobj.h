@@ -71,6 +71,10 @@ public:
     virtual void NotifyNearMiss(CBullet *) {}
     virtual void Death();
     virtual DAMAGE_TYPE GetHitPoints() { return HitPoints; }
+    // What this part deals to a unit whose parts it touches: its hit
+    // points, unless they stand for something else (a weapon's are the
+    // damage its rounds deal).
+    virtual DAMAGE_TYPE GetContactDamage() { return GetHitPoints(); }
     virtual void GetParticlesParentMatrix(Matrix_3D_Class &out);
     virtual bool StillRespawing() { return false; }
 

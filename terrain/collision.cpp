@@ -304,7 +304,7 @@ bool CCollElement::CheckCollision(CCollElement *other, double &t)
             continue;
         Vector_3D_Class upper, lower;
         for (int j = 0; CollisionHooks.FloorCollisionVector(them, j, upper, lower); ++j) {
-            dealt = mine.Object->GetHitPoints();
+            dealt = mine.Object->GetContactDamage();
             COLLISION_INFO *info = ReserveCollisionInfo();
             if (!info)
                 break;
@@ -331,7 +331,7 @@ bool CCollElement::CheckCollision(CCollElement *other, double &t)
             PREMATRIX &theirs = other->preMatrixTable[k];
             if (!theirs.Object)
                 continue;
-            received = theirs.Object->GetHitPoints();
+            received = theirs.Object->GetContactDamage();
             if (!CheckPoint(theirs.Matrix.Position()) && !CheckPoint(start))
                 continue;
             COLLISION_INFO *info = ReserveCollisionInfo();

@@ -249,6 +249,11 @@ public:
     int GetWeaponOffset() const { return weaponOffset; }
     void SetWeaponOffset(int offset) { weaponOffset = offset; }
     DAMAGE_TYPE GetBulletDamage() { return GetHitPoints(); }
+    // The hit points are the rounds' damage: the weapon itself deals none
+    // where it touches another unit. Two gears standing in each other (a
+    // spawn point shared, a network copy that packets hold in place) would
+    // otherwise take every gun's round at each frame until both died.
+    DAMAGE_TYPE GetContactDamage() override { return static_cast<DAMAGE_TYPE>(0); }
     const char *GetBulletGeometry() const { return bulletGeometry; }
     float GetMortarAngle() const { return mortarAngle; }
     bool GetConstructionFlag() const { return constructionFlag; }
