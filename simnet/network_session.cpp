@@ -452,13 +452,16 @@ void Network_Class::SendGo(unsigned short player, unsigned char side)
         Matrix_3D_Class matrix;
         const int entry = network_local::Free_For_All() ? 1 : side - 1;
         const unsigned short team = network_local::Free_For_All() ? 0 : side;
-        // The point after the last one given out on that side, unless a
-        // living unit stands on it: newcomers who enter one after another,
-        // before their units are seen here, start on points of their own.
+        // On a side, the point after the last one given out on it; in a
+        // game of all against all, the point the newcomer's own machine
+        // starts its walk at (network id + 1), so that he stays where he
+        // stands unless a living unit is there: newcomers who enter one
+        // after another, before their units are seen here, start on points
+        // of their own.
         if (entry >= 0 && entry < 3) {
             Entity_Class *known = FindUnit(player | network_local::PLAYER_OBJECT_ID_BIT);
-            spawn = world->Select_Free_Spawn_Point(matrix, team, *terrain,
-                                                   static_cast<unsigned short>(sideSpawnPoint[entry] + 1), known);
+            const int first = network_local::Free_For_All() ? player + 1 : sideSpawnPoint[entry] + 1;
+            spawn = world->Select_Free_Spawn_Point(matrix, team, *terrain, static_cast<unsigned short>(first), known);
             sideSpawnPoint[entry] = spawn;
         }
     }

@@ -229,10 +229,10 @@ TEST_F(PlayThrough, TwoPlayersFightADeathmatchAndComeBackToTheLobby)
         }
     }
     ASSERT_EQ(points.size(), 2u);
-    // "N of side S": the two stand on opposite sides, facing each other,
+    // The arena's points take its two ends in turn, facing each other,
     // and Ada's fire kills Bo.
-    EXPECT_NE(points[0].substr(points[0].find(" of side ")), points[1].substr(points[1].find(" of side ")))
-        << "abreast on one side";
+    EXPECT_NE(points[0], points[1]);
+    EXPECT_NE(std::atoi(points[0].c_str()) % 2, std::atoi(points[1].c_str()) % 2) << "abreast on one side";
     const std::string ada = Read_File(dir.path() + "/ada/.vesk/mt7/mt7.log");
     const std::string bo = Read_File(dir.path() + "/bo/.vesk/mt7/mt7.log");
     EXPECT_NE(ada.find("network: the game ended here with result 2"), std::string::npos);
