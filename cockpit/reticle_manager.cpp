@@ -306,10 +306,18 @@ void CReticleManager::Reset()
             i->Reset();
 }
 
+// A copy of another player's unit that dies, or whose player leaves, lets
+// go of the unit its lock named, as his next packet would: its "targeted"
+// mark goes with it.
 void CReticleManager::ClearReferences()
 {
     for (CReticle *r : reticles)
         r->ClearReferences();
+    if (owner->isRemote() && targetingReticle)
+        if (Entity_Class *held = targetingReticle->GetTargetEntity()) {
+            held->Add_Ref();
+            Follow_Network_Target(held, nullptr);
+        }
 }
 
 // --- Aiming ----------------------------------------------------------------------
@@ -426,30 +434,44 @@ void CReticleManager::Hold_Convergence(CWeapon *weapon)
         weapon->SetActiveTarget(convergence);
 }
 
-// How far along the aim axis lies what the aim covers: the unit the aiming
-// beam struck last, else the targeted unit, else the ground where the beam
-// last ended; false when it covers nothing.
+// How far along the aim axis lies what the sight covers, false when it
+// covers nothing. The aiming beam flies at a finite speed, so where its last
+// flight ended (on a unit, or on the ground) tells what lay under the sight
+// up to half a second ago; the targeted unit counts too while the aim axis
+// passes through it now, so that the guns cross on it from the frame the
+// sight reaches it. The nearest of these is covered, as it stands in the
+// rounds' way. A selected target the sight is not on plays no part, and
+// nothing counts that is not ahead of the view point, so the guns never
+// cross behind it.
 bool CReticleManager::Covered_Distance(CReticle *reticle, double &along)
 {
     const Matrix_3D_Class &from = reticle->GetAimFrame();
     const Vector_3D_Class eye = from.Position();
     const Vector_3D_Class axis = Along_Aim(reticle, 1) - eye;
+    bool covers = false;
+    auto cover = [&](double at) {
+        if (at > 0 && (!covers || at < along)) {
+            along = at;
+            covers = true;
+        }
+    };
     CAimBeam *beam = reticle->GetBeam();
-    Object_Class *covered = beam ? beam->GetHitObject() : nullptr;
-    if (covered && (!covered->IsAlive() || RM_Unit_Of(covered) == owner))
-        covered = nullptr;
-    if (!covered && targetingReticle)
-        covered = targetingReticle->GetTargetEntity();
-    if (covered) {
-        const SPHERE *s = covered->GetWorldSphere();
-        along = (s->x - eye.x) * axis.x + (s->y - eye.y) * axis.y + (s->z - eye.z) * axis.z;
-        return true;
+    Object_Class *struck = beam ? beam->GetHitObject() : nullptr;
+    if (struck && struck->IsAlive() && RM_Unit_Of(struck) != owner) {
+        const SPHERE *s = struck->GetWorldSphere();
+        cover((Vector_3D_Class(s->x, s->y, s->z) - eye).Dot_Product(axis));
     }
-    if (beam && beam->EndedOnGround()) {
-        along = (beam->GetGroundPoint() - eye).Dot_Product(axis);
-        return true;
+    if (beam && beam->EndedOnGround())
+        cover((beam->GetGroundPoint() - eye).Dot_Product(axis));
+    Entity_Class *target = targetingReticle ? targetingReticle->GetTargetEntity() : nullptr;
+    if (target && target->IsAlive() && target != owner) {
+        const SPHERE *s = target->GetWorldSphere();
+        const Vector_3D_Class off = Vector_3D_Class(s->x, s->y, s->z) - eye;
+        const double at = off.Dot_Product(axis);
+        if (off.Dot_Product(off) - at * at <= s->radius * s->radius)
+            cover(at);
     }
-    return false;
+    return covers;
 }
 
 // The point `distance` metres out along the aim axis (from the reticle's
@@ -730,10 +752,7 @@ void CReticleManager::Follow_Network_Target(Entity_Class *held, Entity_Class *na
         targetingReticle->SetTargetEntity(named);
     if (!held)
         return;
-    CFireControl *own = Global_User_Entity ? Global_User_Entity->GetFireControlPanel() : nullptr;
-    CTargetingReticle *ownTargeting = own ? own->GetTargetingReticle() : nullptr;
-    const bool ownTarget = ownTargeting && ownTargeting->GetTargetEntity() == held;
-    if (held != named && !ownTarget)
+    if (held != named && !Targeted_By_This_Player(held, targetingReticle))
         held->Game_Flags &= ~UNIT_FLAG_TARGETED;
     held->Release();
 }

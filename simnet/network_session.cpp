@@ -574,6 +574,9 @@ void Network_Class::RemovePlayerUnit(Entity_Class *unit)
     unit->SetMortality(true);
     unit->SetDeathPacket(true);
     unit->InstantDeath();
+    // What his panels and weapons held goes with him: a lock of his no
+    // longer marks its unit "targeted" here.
+    unit->ClearReferences();
     // A squad goes on naming the unit it was made round (a remote player's
     // gear leads its side's squad): the unit stays, dead, while the
     // session lasts, or the squad's next frame reads a freed unit.

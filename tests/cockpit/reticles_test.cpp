@@ -375,6 +375,22 @@ TEST(Mortar_Reticle, ItsBeamStandsOnTheAimAtTheWeaponsRange)
     owner->Release();
 }
 
+// What lies straight under the sight, where the aiming beam's flight ends.
+enum Cover { UNIT, GROUND, NOTHING };
+
+// Ends the beam's flight on `unit` (UNIT), on the ground `distance` ahead
+// of a unit at the origin looking along minus z (GROUND), or past its
+// reach (NOTHING).
+void End_Flight(CAimBeam *beam, Cover cover, double distance, Entity_Class *unit)
+{
+    if (cover == GROUND)
+        beam->Get_Transform()->p[2] = -distance;
+    if (cover == NOTHING)
+        beam->IsOutOfRange(0.05);
+    else
+        beam->Collided(unit);
+}
+
 // --- The reticle manager ---------------------------------------------------------------
 
 struct Manager_Fixture : testing::Test {
@@ -506,38 +522,54 @@ TEST_F(Manager_Fixture, TheDesignatorMarksTheAimedPointWhileTheLaserIsHeld)
 
 // The aimed point is what the aiming beam ends on: a unit or the ground
 // within the weapon's reach is in range, beyond it not; with nothing under
-// the aim the beam flies out to its own reach (500 m).
+// the aim the beam flies out to its own reach (500 m). The selected target
+// plays no part, whether it lies farther along the aim but off it, or
+// behind the unit, unless the sight lies on it: then it is the aimed
+// point, nearer than the ground or the sky past it where the beam's last
+// flight (fired a moment ago) ended.
 TEST_F(Manager_Fixture, TheAimedPointIsInRangeOnlyWithinTheWeaponsReach)
 {
     Make();
+    CTargetingReticle *targeting = new CTargetingReticle(nullptr, nullptr, player, nullptr, nullptr, &bits, 640, 480);
+    manager->SetTargetingReticle(targeting);
     Matrix_3D_Class aim = *player->Get_Transform();
-    enum Cover { UNIT, GROUND, NOTHING };
+    enum Targeted { NONE, OFF_AIM_FARTHER, BEHIND, UNDER_SIGHT_AT_30 };
     struct {
         Cover cover;
         double distance;
         float range;
+        Targeted targeted;
         bool inRange;
-    } cases[] = {{UNIT, 30, 100, true},  {UNIT, 80, 50, false},   {GROUND, 40, 50, true},
-                 {GROUND, 60, 50, false}, {NOTHING, 0, 100, false}, {NOTHING, 0, 600, true}};
+    } cases[] = {{UNIT, 30, 100, NONE, true},           {UNIT, 80, 50, NONE, false},
+                 {GROUND, 40, 50, NONE, true},          {GROUND, 60, 50, NONE, false},
+                 {NOTHING, 0, 100, NONE, false},        {NOTHING, 0, 600, NONE, true},
+                 {GROUND, 40, 50, OFF_AIM_FARTHER, true}, {UNIT, 30, 50, OFF_AIM_FARTHER, true},
+                 {NOTHING, 0, 100, BEHIND, false},      {GROUND, 60, 50, BEHIND, false},
+                 {NOTHING, 0, 50, UNDER_SIGHT_AT_30, true}, {GROUND, 60, 50, UNDER_SIGHT_AT_30, true}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << "cover " << c.cover << " at " << c.distance << ", range " << c.range);
+        SCOPED_TRACE(testing::Message() << "cover " << c.cover << " at " << c.distance << ", range " << c.range
+                                        << ", target " << c.targeted);
+        Entity_Class *target = c.targeted == OFF_AIM_FARTHER     ? Contact(2, 25, 0, -90)
+                               : c.targeted == BEHIND            ? Contact(2, 0, 0, 30)
+                               : c.targeted == UNDER_SIGHT_AT_30 ? Contact(2, 0, 0, -30)
+                                                                 : nullptr;
+        targeting->SetTargetEntity(target);
         weapon->maxRange = c.range;
         manager->Simulate(aim, 0.05);
         CAimBeam *beam = manager->GetCurrentReticle()->GetBeam();
         Entity_Class *unit = c.cover == UNIT ? Contact(2, 0, 0, -c.distance) : nullptr;
-        if (c.cover == GROUND)
-            beam->Get_Transform()->p[2] = -c.distance;
-        if (c.cover == NOTHING)
-            beam->IsOutOfRange(0.05);
-        else
-            beam->Collided(unit);
+        End_Flight(beam, c.cover, c.distance, unit);
         manager->PostSimulate(aim, 0.05);
         EXPECT_EQ(manager->IsInRange(), c.inRange);
         if (unit) {
             beam->Collided(nullptr);   // lets the unit go
             unit->Release();
         }
+        targeting->SetTargetEntity(nullptr);
+        if (target)
+            target->Release();
     }
+    targeting->Release();
 }
 
 // A gun mounted beside the unit's centre line: its firing node under its
@@ -577,20 +609,31 @@ private:
     }
 };
 
-// The gun beside the view point fires through the targeted unit straight
-// ahead, whatever its distance, and with nothing targeted converges at its
-// reach: its rounds go where the reticle points, not along the mounting.
+// The gun beside the view point fires through what the aiming beam ends
+// on straight ahead, a unit or the ground, whatever its distance, and with
+// nothing under the sight converges at its reach: its rounds go where the
+// reticle points, not along the mounting, nor at a selected target the
+// sight is not on (farther along the aim but off it, or behind the unit).
+// A target the sight lies on is crossed on even where the beam's last
+// flight went past it.
 TEST_F(Manager_Fixture, AGunBesideTheCentreLineFiresThroughWhatTheReticleCovers)
 {
+    enum Targeted { NONE, THE_UNIT, OFF_AIM_FARTHER, BEHIND, UNDER_SIGHT_AT_30 };
     struct {
         double side;       // the gun's offset to the right
-        double distance;   // of the target straight ahead; 0: none
+        Cover cover;       // straight ahead
+        double distance;   // of what is covered
+        Targeted targeted;
         bool inHand;       // held on the hand's aiming joint
-    } cases[] = {{2.09, 30, false}, {-2.09, 30, false}, {2.09, 80, false},
-                 {2.09, 0, false},  {2.09, 30, true},   {-2.09, 0, true}};
+    } cases[] = {{2.09, UNIT, 30, THE_UNIT, false},       {-2.09, UNIT, 30, THE_UNIT, false},
+                 {2.09, UNIT, 80, THE_UNIT, false},       {2.09, NOTHING, 0, NONE, false},
+                 {2.09, UNIT, 30, THE_UNIT, true},        {-2.09, NOTHING, 0, NONE, true},
+                 {2.09, GROUND, 40, OFF_AIM_FARTHER, false}, {-2.09, UNIT, 30, OFF_AIM_FARTHER, true},
+                 {2.09, NOTHING, 0, BEHIND, false},       {-2.09, GROUND, 40, BEHIND, true},
+                 {2.09, NOTHING, 0, UNDER_SIGHT_AT_30, false}, {-2.09, GROUND, 60, UNDER_SIGHT_AT_30, true}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << "gun at " << c.side << ", target at " << c.distance
-                                        << (c.inHand ? ", in hand" : ""));
+        SCOPED_TRACE(testing::Message() << "gun at " << c.side << ", cover " << c.cover << " at " << c.distance
+                                        << ", target " << c.targeted << (c.inHand ? ", in hand" : ""));
         Gunner *unit = new Gunner(true);
         // In hand the gun sits at the hand, the hand at the side.
         Side_Gun *gun = new Side_Gun(c.inHand ? 0 : c.side);
@@ -608,21 +651,29 @@ TEST_F(Manager_Fixture, AGunBesideTheCentreLineFiresThroughWhatTheReticleCovers)
         CTargetingReticle *targeting =
             new CTargetingReticle(nullptr, nullptr, unit, nullptr, nullptr, &bits, 640, 480);
         m->SetTargetingReticle(targeting);
-        Entity_Class *target = c.distance > 0 ? Contact(2, 0, 0, -c.distance) : nullptr;
-        if (target)
-            targeting->SetTargetEntity(target);
+        Entity_Class *covered = c.cover == UNIT ? Contact(2, 0, 0, -c.distance) : nullptr;
+        Entity_Class *target = c.targeted == THE_UNIT ? covered
+                               : c.targeted == OFF_AIM_FARTHER ? Contact(2, 25, 0, -90)
+                               : c.targeted == BEHIND ? Contact(2, 0, 0, 30)
+                               : c.targeted == UNDER_SIGHT_AT_30 ? Contact(2, 0, 0, -30)
+                                                      : nullptr;
+        targeting->SetTargetEntity(target);
         Matrix_3D_Class aim = *unit->Get_Transform();
-        // Frames as the world runs them: the instruments' simulate pass,
-        // the unit's post pass, the instruments' post pass.
+        // Frames as the world runs them: the instruments' simulate pass
+        // (which fires the aiming beam), the beam's flight ending on what
+        // lies under the sight, the unit's post pass, the instruments' post
+        // pass.
         for (int frame = 0; frame < 4; ++frame) {
             m->Simulate(aim, 0.05);
+            End_Flight(m->GetCurrentReticle()->GetBeam(), c.cover, c.distance, covered);
             if (hand)
                 hand->PostSimulate(0.05);   // and the gun's joint below it
             else
                 gun->Turn(0.05);
             m->PostSimulate(aim, 0.05);
         }
-        const Vector_3D_Class through(0, 0, -(c.distance > 0 ? c.distance : 100.0));
+        const double crossing = c.targeted == UNDER_SIGHT_AT_30 ? 30.0 : c.cover == NOTHING ? 100.0 : c.distance;
+        const Vector_3D_Class through(0, 0, -crossing);
         EXPECT_TRUE(gun->Fires_Through(through, 0.05));
         if (hand) {
             EXPECT_TRUE(hand->Get_Mode() & JOINT_POINT_TRACKING) << "the hand turns toward the aimed point";
@@ -637,8 +688,10 @@ TEST_F(Manager_Fixture, AGunBesideTheCentreLineFiresThroughWhatTheReticleCovers)
         }
         targeting->Release();
         m->Release();
-        if (target)
+        if (target && target != covered)
             target->Release();
+        if (covered)
+            covered->Release();
         unit->Release();
         if (arm)
             arm->Release();
@@ -731,7 +784,9 @@ TEST_F(Manager_Fixture, TheAimPacketIsByteExact)
 // A remote player's lock marks its unit "targeted" on this machine (the
 // radar and the map show it white) only while he holds it: his next packet
 // naming another unit or none clears the mark, whatever reticle it comes
-// with, unless this machine's player has the unit targeted himself.
+// with, and so does the copy letting go of what it holds (its unit died,
+// or its player left), unless this machine's player has the unit targeted
+// himself.
 TEST_F(Manager_Fixture, ARemoteLockMarksItsTargetOnlyWhileItHoldsIt)
 {
     Gunner *remote = new Gunner(false);
@@ -771,6 +826,7 @@ TEST_F(Manager_Fixture, ARemoteLockMarksItsTargetOnlyWhileItHoldsIt)
         copy->Simulate(frame, 0.05);
     };
     auto marked = [](Entity_Class *u) { return (u->Game_Flags & UNIT_FLAG_TARGETED) != 0; };
+    constexpr unsigned LET_GO = 0;
     struct {
         const char *what;
         unsigned weapon;
@@ -779,7 +835,9 @@ TEST_F(Manager_Fixture, ARemoteLockMarksItsTargetOnlyWhileItHoldsIt)
     } cases[] = {{"the lock ends", 1, nullptr, false},
                  {"he turns to a weapon without a lock", 2, nullptr, false},
                  {"the lock moves to another unit", 1, second, false},
-                 {"the lock ends on this player's own target", 1, nullptr, true}};
+                 {"the lock ends on this player's own target", 1, nullptr, true},
+                 {"the copy dies or its player leaves", LET_GO, nullptr, false},
+                 {"the copy lets go of this player's own target", LET_GO, nullptr, true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         if (c.ownTarget) {
@@ -788,7 +846,10 @@ TEST_F(Manager_Fixture, ARemoteLockMarksItsTargetOnlyWhileItHoldsIt)
         }
         aim(1, first);
         EXPECT_TRUE(marked(first)) << "marked while locked";
-        aim(c.weapon, c.next);
+        if (c.weapon == LET_GO)
+            copy->ClearReferences();   // as its unit's death or a leave does
+        else
+            aim(c.weapon, c.next);
         EXPECT_EQ(marked(first), c.ownTarget);
         EXPECT_EQ(targeting->GetTargetEntity(), c.next);
         if (c.next) {

@@ -19,6 +19,7 @@
 #include "cockpit/console.h"
 #include "cockpit/displays.h"
 #include "cockpit/instruments.h"
+#include "cockpit/reticles.h"
 #include "gameobjs/entity/building.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
@@ -119,8 +120,15 @@ TEST_F(NetworkSession, ALeavingPlayersUnitDiesAndLeavesTheListsWithANotice)
     EXPECT_TRUE(net->ProcessPacket(Make('L', 'V', {0x02, 0x80}, 3)));   // not from its player
     EXPECT_TRUE(log.Contains("a leave for unit 32770 from player 3"));
     EXPECT_TRUE(other->IsAlive());
+    // His lock on a unit here marks it "targeted" until he lets it go.
+    other->SetRemote();
+    other->FitFireControl(new CFireControl(other, 0, nullptr, nullptr, nullptr, nullptr));
+    Entity_Class *locked = Unit(0x8003, 1, 3);
+    other->GetFireControlPanel()->GetTargetingReticle()->SetTargetEntity(locked);
+    locked->Game_Flags |= UNIT_FLAG_TARGETED;
     EXPECT_TRUE(net->ProcessPacket(Make('L', 'V', {0x02, 0x80}, 2)));
     EXPECT_FALSE(other->IsAlive());
+    EXPECT_FALSE(locked->Game_Flags & UNIT_FLAG_TARGETED) << "his lock went with him";
     EXPECT_TRUE(net->GetPlayerList().empty());
     EXPECT_EQ(Network_Class::FindUnit(0x8002), nullptr);
     EXPECT_STREQ(console.GetNotifyText(), "bob has left the game.");
