@@ -5,9 +5,6 @@
 // after frame. Standing in each other hurts neither.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -35,30 +32,27 @@ std::string Shared_Spot_World()
            gear + "    Object_Name: Player\n}\n" + "Object_Header\n{\n" + gear + "}\n";
 }
 
-// The world is read from the data tree's missions folder: a name of this
-// process's own, taken away again after the test.
+// The world is the test's own, in a folder of its own: the data tree's
+// configuration is copied there with that folder as its missions folder.
 class Gear_Overlap : public Data_World_Test {
 protected:
     void SetUp() override
     {
         Data_World_Test::SetUp();
         Fixed_Frame_Time();
-        name = "overlap" + std::to_string(getpid()) + ".wld";
-        Write_Text("missions/" + name, Shared_Spot_World());
+        dir.write(name, Shared_Spot_World());
+        std::string cfg = Read_File("mt7.cfg");
+        const std::string missions = "Missions missions/";
+        const size_t at = cfg.find(missions);
+        ASSERT_NE(at, std::string::npos) << "the data's configuration names no missions folder";
+        cfg.replace(at, missions.size(), "Missions " + dir.path() + "/");
+        configFile = dir.write("mt7.cfg", cfg);
     }
-    void TearDown() override
-    {
-        std::remove(("missions/" + name).c_str());
-        Data_World_Test::TearDown();
-    }
-    static void Write_Text(const std::string &path, const std::string &text)
-    {
-        FILE *f = std::fopen(path.c_str(), "w");
-        ASSERT_NE(f, nullptr) << path;
-        EXPECT_EQ(std::fwrite(text.data(), 1, text.size(), f), text.size());
-        std::fclose(f);
-    }
-    std::string name;
+    bool Open_Shared_Spot() { return Open(name, nullptr, nullptr, configFile); }
+
+    Temp_Dir dir;
+    const std::string name = "overlap.wld";
+    std::string configFile;
 };
 
 }   // namespace
@@ -68,7 +62,7 @@ TEST_F(Gear_Overlap, TwoGearsOnOneSpotBothLiveUnharmed)
     const int FRAMES = 100;   // five seconds
     for (const bool held : {false, true}) {
         SCOPED_TRACE(held ? "the second gear held on the spot" : "the second gear free to move");
-        ASSERT_TRUE(Open(name));
+        ASSERT_TRUE(Open_Shared_Spot());
         ASSERT_EQ(world->Load_Scene(), 1);
         Entity_Class *player = world->GetUserEntity();
         ASSERT_NE(player, nullptr);

@@ -52,13 +52,16 @@ protected:
     }
     // The world `name` (a file of missions/) in place of any open one; a
     // mission the front end launched also has its transfer block and its
-    // command line. False when the configuration cannot be read.
-    bool Open(const std::string &name, DataTransfer *transfer = nullptr, const char *commandLine = nullptr)
+    // command line. A test's own world is read with a configuration of its
+    // own, `configFile`, whose missions folder is the test's. False when the
+    // configuration cannot be read.
+    bool Open(const std::string &name, DataTransfer *transfer = nullptr, const char *commandLine = nullptr,
+              const std::string &configFile = "mt7.cfg")
     {
         Close();
         Mesh_Cache = new Mesh_Cache_Class;
         PolyMesh_Cache = new Cache_Class<Tree_Object_Class, 128>;
-        config = new CConfiguration("mt7.cfg");
+        config = new CConfiguration(configFile.c_str());
         if (!config->Load())
             return false;
         Global_Config = config;
