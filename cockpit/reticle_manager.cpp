@@ -752,7 +752,10 @@ void CReticleManager::Follow_Network_Target(Entity_Class *held, Entity_Class *na
         targetingReticle->SetTargetEntity(named);
     if (!held)
         return;
-    if (held != named && !Targeted_By_This_Player(held, targetingReticle))
+    CFireControl *own = Global_User_Entity ? Global_User_Entity->GetFireControlPanel() : nullptr;
+    CTargetingReticle *ownTargeting = own ? own->GetTargetingReticle() : nullptr;
+    const bool ownTarget = ownTargeting && ownTargeting->GetTargetEntity() == held;
+    if (held != named && !ownTarget)
         held->Game_Flags &= ~UNIT_FLAG_TARGETED;
     held->Release();
 }

@@ -254,10 +254,6 @@ protected:
     Camera_Class *camera;
 };
 
-// Whether this machine's player has `unit` targeted, with his own targeting
-// reticle when that is not `besides`.
-bool Targeted_By_This_Player(Entity_Class *unit, const CTargetingReticle *besides);
-
 // The player's designated target, chosen from the radar's two contact lists
 // (not owned) with the targeting controls; one reference held on the
 // target. Draws the target panel and a mark on the target, or an arrow to

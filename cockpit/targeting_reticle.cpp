@@ -256,13 +256,6 @@ void CTargetingReticle::ClearReferences()
     target = nullptr;
 }
 
-bool Targeted_By_This_Player(Entity_Class *unit, const CTargetingReticle *besides)
-{
-    CFireControl *own = Global_User_Entity ? Global_User_Entity->GetFireControlPanel() : nullptr;
-    CTargetingReticle *reticle = own ? own->GetTargetingReticle() : nullptr;
-    return reticle && reticle != besides && reticle->GetTargetEntity() == unit;
-}
-
 uint32_t CTargetingReticle::Relation_Color(Entity_Class *unit) const
 {
     if (owner && unit && unit->GetSide() == owner->GetSide())
