@@ -132,7 +132,21 @@ bool NetConnection::Send(const NetFrame &frame, bool reliable)
         Outbox.push_back(out);
         return true;
     }
+    // Frames handed over earlier go first: a thread that sends once the
+    // active one has let go (a leaving player's quit, after the keep-alive
+    // thread stopped) would otherwise put its frame before them, and the
+    // server, which forgets a player at his quit, would never pass on his
+    // game's end.
+    Send_Outbox_Locked();
     return Send_Locked(bytes, n, reliable);
+}
+
+void NetConnection::Send_Outbox_Locked()
+{
+    for (const Outgoing &out : Outbox)
+        if (Live && Peer)
+            Send_Locked(out.bytes, out.size, out.reliable);
+    Outbox.clear();
 }
 
 bool NetConnection::Send_Locked(const uint8_t *bytes, int size, bool reliable)
@@ -172,10 +186,7 @@ bool NetConnection::Pump()
         return false;
     if (!Services_Here())
         return Live;
-    for (const Outgoing &out : Outbox)
-        if (Live && Peer)
-            Send_Locked(out.bytes, out.size, out.reliable);
-    Outbox.clear();
+    Send_Outbox_Locked();
     ENetEvent event;
     std::vector<NetFrame> frames;
     // A batch brings many frames at once: one pump takes at most an
@@ -219,9 +230,7 @@ void NetConnection::Close(int timeoutMs)
     std::lock_guard<std::mutex> hold(Lock);
     if (Live && Peer && Host) {
         // What other threads handed over goes out before the goodbye.
-        for (const Outgoing &out : Outbox)
-            Send_Locked(out.bytes, out.size, out.reliable);
-        Outbox.clear();
+        Send_Outbox_Locked();
         // The goodbye waits until every reliable frame is acknowledged (a
         // player's last statistics, the quit itself), and the connection
         // stays open meanwhile. A goodbye queued behind them inside ENet

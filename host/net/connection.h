@@ -80,6 +80,8 @@ private:
     void Drop_Locked();
     bool Services_Here() const;
     bool Send_Locked(const uint8_t *bytes, int size, bool reliable);
+    // Sends what other threads handed over, in their order.
+    void Send_Outbox_Locked();
 
     struct Outgoing {
         uint8_t bytes[NF_FRAME_MAX];

@@ -51,7 +51,8 @@ const std::string DISPLAY_SCRIPT = std::string(MT7_SOURCE_DIR) + "/tests/support
 const int START_MS = 60000;
 const int MATCH_MS = 240000;
 // The game's time limit, in seconds of each run's own clock (a fixed step
-// of 0.05 s a frame).
+// of 0.05 s a frame, counted from the timer's first 256 frames: the clock
+// reads 12.8 s at the run's first frame).
 const int TIME_LIMIT = 30;
 
 // The arena of our multiplayer worlds, cut down to the two sides' spawn

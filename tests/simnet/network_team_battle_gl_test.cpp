@@ -40,9 +40,11 @@ std::string Team_World(int side)
                            "        Object_Rotation: 0.0; 0.0; 0.0;\n    }\n}\n");
 }
 
-// Ten seconds of play, and the joiners' few frames before the host lets
-// them in.
-const int TIME_LIMIT_S = 12;
+// A run on a fixed step reads its clock as its frames times the step, the
+// timer's first 256 among them: 12.8 s at the first frame. The limit
+// leaves ten seconds of play after that, and the joiners' few frames
+// before the host lets them in.
+const int TIME_LIMIT_S = 25;
 
 class NetworkTeamBattle : public Match_Harness {
 protected:
@@ -96,12 +98,10 @@ TEST_F(NetworkTeamBattle, TeammatesStartOnPointsOfTheirOwnAndLiveToTheTimeLimit)
     for (Player_Run *run : runs) {
         SCOPED_TRACE(run->name);
         EXPECT_EQ(run->status, 0);
-        // The first joiner at the limit ends the game and leaves at once: a
-        // machine may see him go before his end reaches it (and, in the
-        // optimised build, now and then before the last gear is in its
-        // world), so the result may be the time limit's or the lost game's.
-        EXPECT_TRUE(run->Logged("network: the game ended here with result 3") ||
-                    run->Logged("network: the game ended here with result -1"));
+        for (const char *other : {"alice", "bob", "cy"})
+            EXPECT_TRUE(run->name == other || run->Logged(std::string("the gear of ") + other + " is in the world"))
+                << other;
+        EXPECT_TRUE(run->Logged("network: the game ended here with result 3"));
         EXPECT_FALSE(run->Logged(" was destroyed")) << "a gear was destroyed";
         EXPECT_FALSE(run->Logged("network: the local unit is back"));
     }

@@ -941,20 +941,30 @@ private:
 
 }   // namespace
 
-TEST(NetworkAPIThreads, OnlyTheActiveThreadServicesTheConnectionOthersHandItTheirPackets)
-{
-    Net_Test_Server server(net_scenarios::Users());
-    ASSERT_TRUE(server.Started);
-    Net_Clients c(2);
-    ASSERT_NO_FATAL_FAILURE(lists::Host_Arena(c, server.Port(), 2));
-    std::unique_ptr<Network_API> api[2];
-    for (int i = 0; i < 2; ++i) {
-        api[i].reset(CreateNetworkAPI());
-        ASSERT_EQ(api[i]->ConnectExisting(NETFunc::Internet, c[i].Net.MyDP(), c[i].Net.MyId(), "p"), NF_OK);
+// Two players in a game, each through a library object of his own; the
+// first one's connection is serviced by a second thread.
+class NetworkAPIThreads : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.Started);
+        ASSERT_NO_FATAL_FAILURE(lists::Host_Arena(c, server.Port(), 2));
+        for (int i = 0; i < 2; ++i) {
+            api[i].reset(CreateNetworkAPI());
+            ASSERT_EQ(api[i]->ConnectExisting(NETFunc::Internet, c[i].Net.MyDP(), c[i].Net.MyId(), "p"), NF_OK);
+        }
+        dp = api[0]->GetDP();
+        ASSERT_TRUE(pumper.Run([&] { api[0]->SetActiveThread(); }));
     }
-    NetConnection *dp = api[0]->GetDP();
+    Net_Test_Server server{net_scenarios::Users()};
+    Net_Clients c{2};
+    std::unique_ptr<Network_API> api[2];
+    NetConnection *dp = nullptr;
     Pump_Thread pumper;
-    ASSERT_TRUE(pumper.Run([&] { api[0]->SetActiveThread(); }));
+};
+
+TEST_F(NetworkAPIThreads, OnlyTheActiveThreadServicesTheConnectionOthersHandItTheirPackets)
+{
     EXPECT_NE(dp->ActiveThread(), std::this_thread::get_id());
 
     // From this thread the packet waits for the active one, however often
@@ -1015,6 +1025,33 @@ TEST(NetworkAPIThreads, OnlyTheActiveThreadServicesTheConnectionOthersHandItThei
     EXPECT_EQ(dp->ActiveThread(), std::thread::id());
     ASSERT_TRUE(api[0]->BroadcastPacket(&p, true));
     EXPECT_EQ(dp->Waiting(), 0);   // no active thread: sent from here
+}
+
+// A packet handed to the active thread and one sent after that thread let
+// go (a leaving player's game-over from the frames, then his quit once the
+// keep-alive thread has stopped) leave in the order they were sent.
+TEST_F(NetworkAPIThreads, APacketSentAfterTheActiveThreadLetsGoFollowsThoseHandedToIt)
+{
+    packet first, second;
+    Packet_Put_U32(first, 4, 1);
+    Packet_Put_U32(second, 4, 2);
+    ASSERT_TRUE(api[0]->BroadcastPacket(&first, true));
+    EXPECT_EQ(dp->Waiting(), 1);
+    ASSERT_TRUE(pumper.Run([&] { dp->ClearActiveThread(); }));
+    ASSERT_TRUE(api[0]->BroadcastPacket(&second, true));
+    EXPECT_EQ(dp->Waiting(), 0);
+    std::vector<uint32_t> got;
+    ASSERT_TRUE(net_scenarios::Net_Wait([&] {
+        api[0]->FlushNetwork();
+        for (packet *q = api[1]->GetMsgFromNetwork(); q; q = api[1]->GetMsgFromNetwork()) {
+            uint32_t v = 0;
+            Packet_Get_U32(*q, 4, v);
+            got.push_back(v);
+            api[1]->ReleasePacket(q);
+        }
+        return got.size() == 2;
+    }));
+    EXPECT_EQ(got, (std::vector<uint32_t>{1, 2}));
 }
 
 TEST(NetServerMalformed, BadFramesAreDroppedAndBothEndsStayAlive)
