@@ -36,6 +36,9 @@ constexpr double RM_DEGREES_TO_RADIANS = 0.017453292519943295;
 constexpr int RM_POINT_DOUBLES = 3;
 // The nearest the weapons converge: the aim mark's own distance.
 constexpr double RM_NEAREST_CONVERGENCE = 5;
+// How far off the targeted unit the sight may lie and still aim at it: a
+// sight leading a moving unit lies ahead of it by a few degrees.
+constexpr double RM_TARGET_CONE_DEGREES = 5;
 // The laser designator: a thin green beam from just below the view point to
 // the aimed point, its alpha pulsing about 200 by 32 every 0.2 s; the
 // wobble is handed to the beam.
@@ -435,43 +438,41 @@ void CReticleManager::Hold_Convergence(CWeapon *weapon)
 }
 
 // How far along the aim axis lies what the sight covers, false when it
-// covers nothing. The aiming beam flies at a finite speed, so where its last
-// flight ended (on a unit, or on the ground) tells what lay under the sight
-// up to half a second ago; the targeted unit counts too while the aim axis
-// passes through it now, so that the guns cross on it from the frame the
-// sight reaches it. The nearest of these is covered, as it stands in the
-// rounds' way. A selected target the sight is not on plays no part, and
-// nothing counts that is not ahead of the view point, so the guns never
-// cross behind it.
+// covers nothing: the unit the aiming beam's last flight struck, else the
+// targeted unit while the sight lies on it or leads it, else the ground
+// where the beam's last flight ended. The beam flies at a finite speed and
+// is fired anew only when a flight ends, so a flight that missed may be one
+// fired before the sight came onto the target: the target keeps the guns
+// crossing at its distance meanwhile. A selected target the sight lies far
+// off plays no part, and nothing counts that is not ahead of the view
+// point, so the guns never cross behind it.
 bool CReticleManager::Covered_Distance(CReticle *reticle, double &along)
 {
     const Matrix_3D_Class &from = reticle->GetAimFrame();
     const Vector_3D_Class eye = from.Position();
     const Vector_3D_Class axis = Along_Aim(reticle, 1) - eye;
-    bool covers = false;
-    auto cover = [&](double at) {
-        if (at > 0 && (!covers || at < along)) {
-            along = at;
-            covers = true;
-        }
-    };
     CAimBeam *beam = reticle->GetBeam();
     Object_Class *struck = beam ? beam->GetHitObject() : nullptr;
     if (struck && struck->IsAlive() && RM_Unit_Of(struck) != owner) {
         const SPHERE *s = struck->GetWorldSphere();
-        cover((Vector_3D_Class(s->x, s->y, s->z) - eye).Dot_Product(axis));
+        along = (Vector_3D_Class(s->x, s->y, s->z) - eye).Dot_Product(axis);
+        if (along > 0)
+            return true;
     }
-    if (beam && beam->EndedOnGround())
-        cover((beam->GetGroundPoint() - eye).Dot_Product(axis));
     Entity_Class *target = targetingReticle ? targetingReticle->GetTargetEntity() : nullptr;
     if (target && target->IsAlive() && target != owner) {
         const SPHERE *s = target->GetWorldSphere();
         const Vector_3D_Class off = Vector_3D_Class(s->x, s->y, s->z) - eye;
-        const double at = off.Dot_Product(axis);
-        if (off.Dot_Product(off) - at * at <= s->radius * s->radius)
-            cover(at);
+        along = off.Dot_Product(axis);
+        const double within = s->radius + along * std::tan(RM_TARGET_CONE_DEGREES * RM_DEGREES_TO_RADIANS);
+        if (along > 0 && off.Dot_Product(off) - along * along <= within * within)
+            return true;
     }
-    return covers;
+    if (beam && beam->EndedOnGround()) {
+        along = (beam->GetGroundPoint() - eye).Dot_Product(axis);
+        return along > 0;
+    }
+    return false;
 }
 
 // The point `distance` metres out along the aim axis (from the reticle's

@@ -524,16 +524,18 @@ TEST_F(Manager_Fixture, TheDesignatorMarksTheAimedPointWhileTheLaserIsHeld)
 // within the weapon's reach is in range, beyond it not; with nothing under
 // the aim the beam flies out to its own reach (500 m). The selected target
 // plays no part, whether it lies farther along the aim but off it, or
-// behind the unit, unless the sight lies on it: then it is the aimed
-// point, nearer than the ground or the sky past it where the beam's last
-// flight (fired a moment ago) ended.
+// behind the unit, unless the sight lies on it or leads it: then it is
+// the aimed point where the beam's last flight (fired a moment ago) struck
+// no unit, whether it ended on the ground past it or short of it, or in
+// the sky.
 TEST_F(Manager_Fixture, TheAimedPointIsInRangeOnlyWithinTheWeaponsReach)
 {
     Make();
     CTargetingReticle *targeting = new CTargetingReticle(nullptr, nullptr, player, nullptr, nullptr, &bits, 640, 480);
     manager->SetTargetingReticle(targeting);
     Matrix_3D_Class aim = *player->Get_Transform();
-    enum Targeted { NONE, OFF_AIM_FARTHER, BEHIND, UNDER_SIGHT_AT_30 };
+    // LED_AT_30: 2 m beside the aim at 30 m, as a sight leading it lies.
+    enum Targeted { NONE, OFF_AIM_FARTHER, BEHIND, UNDER_SIGHT_AT_30, LED_AT_30 };
     struct {
         Cover cover;
         double distance;
@@ -545,13 +547,15 @@ TEST_F(Manager_Fixture, TheAimedPointIsInRangeOnlyWithinTheWeaponsReach)
                  {NOTHING, 0, 100, NONE, false},        {NOTHING, 0, 600, NONE, true},
                  {GROUND, 40, 50, OFF_AIM_FARTHER, true}, {UNIT, 30, 50, OFF_AIM_FARTHER, true},
                  {NOTHING, 0, 100, BEHIND, false},      {GROUND, 60, 50, BEHIND, false},
-                 {NOTHING, 0, 50, UNDER_SIGHT_AT_30, true}, {GROUND, 60, 50, UNDER_SIGHT_AT_30, true}};
+                 {NOTHING, 0, 50, UNDER_SIGHT_AT_30, true}, {GROUND, 60, 50, UNDER_SIGHT_AT_30, true},
+                 {GROUND, 20, 25, UNDER_SIGHT_AT_30, false}, {NOTHING, 0, 50, LED_AT_30, true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "cover " << c.cover << " at " << c.distance << ", range " << c.range
                                         << ", target " << c.targeted);
         Entity_Class *target = c.targeted == OFF_AIM_FARTHER     ? Contact(2, 25, 0, -90)
                                : c.targeted == BEHIND            ? Contact(2, 0, 0, 30)
                                : c.targeted == UNDER_SIGHT_AT_30 ? Contact(2, 0, 0, -30)
+                               : c.targeted == LED_AT_30         ? Contact(2, 2, 0, -30)
                                                                  : nullptr;
         targeting->SetTargetEntity(target);
         weapon->maxRange = c.range;
