@@ -824,9 +824,23 @@ protected:
             Send(input, e,
                  type == MotionNotify ? PointerMotionMask : type == ButtonPress ? ButtonPressMask : ButtonReleaseMask);
             // The button held as a hand holds it: the front end sees the
-            // press and the release in frames of their own.
-            usleep(type == ButtonPress ? 150000 : 50000);
+            // move, the press and the release in states of their own.
+            Pause_With_Game(type == ButtonPress ? 150 : 50);
         }
+    }
+    // Sleeps `ms`, and then as long again as the game was kept waiting for
+    // the processor meanwhile. The game's main thread hands the window's
+    // events on once a frame: on a loaded machine a frame can outlast the
+    // pause, the move and the press then reach the mouse's thread together
+    // and make one state, and a pop-up list whose opening button still
+    // holds the pointer's view takes that press for one outside it.
+    void Pause_With_Game(uint32_t ms)
+    {
+        Starved_Game own;
+        own.Mark(child);
+        usleep(ms * 1000);
+        for (uint32_t granted = 0, kept; (kept = own.Since()) > granted && kept < WAIT_MS; granted = kept)
+            usleep((kept - granted) * 1000);
     }
     void Type(const std::string &text)
     {
