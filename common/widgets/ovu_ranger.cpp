@@ -516,8 +516,11 @@ OVU_ERRCODE ovu_Ranger::StepY(long delta)
 void ovu_Ranger::ThumbToValues()
 {
     long x = m_thumb->X(), y = m_thumb->Y();
-    PositionToValue(&x, &y);  // a refused conversion leaves the pixel position
-    m_valueX = int32_t(x), m_valueY = int32_t(y);
+    // A refused conversion (a thumb that does not fit its track) keeps the
+    // values: taken as they were, the pixel position would pass for a value
+    // far outside the range, and every reader would run with it.
+    if (PositionToValue(&x, &y) == OVU_ERRCODE_SUCCESS)
+        m_valueX = int32_t(x), m_valueY = int32_t(y);
     ShouldDraw(OVU_DRAWFLAG_UPDATE);
 }
 

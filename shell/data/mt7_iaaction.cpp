@@ -122,6 +122,16 @@ void DefaultTeams(mt7_ShellBase *shell)
     }
 }
 
+// The fire-team count the launch hands over, and the number beside the
+// slider: both follow the slider's value.
+void ShowFireTeams(mt7_ShellBase *shell, long count)
+{
+    mt7_iaAction::m_nfireteams = static_cast<int>(count);
+    char text[16];
+    std::snprintf(text, sizeof text, "%ld", count);
+    IaSetText(shell, EC_IA_FIRE_TEAMS_CURRENT, text);
+}
+
 void FillPilot(mt7_ShellBase *shell, dt_Pilot &record, mt7_Pilot &pilot)
 {
     record.name.Set(IaText(pilot.m_name));
@@ -230,10 +240,7 @@ void mt7_iaActionNFireTeamRanger::Execute(ovu_Control *control, unsigned long ac
     auto *ranger = dynamic_cast<ovu_Ranger *>(control);
     if (!m_shell || action != 1 || !ranger)
         return;
-    m_nfireteams = static_cast<int>(ranger->GetValueX());   // a horizontal ranger, 1 to 5
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", m_nfireteams);
-    IaSetText(m_shell, EC_IA_FIRE_TEAMS_CURRENT, text);
+    ShowFireTeams(m_shell, ranger->GetValueX());   // a horizontal ranger, 1 to 5
 }
 
 void mt7_iaActionSelectTerrain::Execute(ovu_Control *control, unsigned long action, unsigned long)
@@ -295,6 +302,10 @@ void mt7_uimActionSplashInstantAction::Execute(ovu_Control *, unsigned long acti
         }
         DefaultTeams(m_shell);
     }
+    // The slider shows the saved count, or its own first value: the launch
+    // runs with what it shows, whatever an earlier visit left.
+    if (auto *ranger = dynamic_cast<ovu_Ranger *>(m_shell->GetControl(EC_IA_FIRE_TEAMS_RANGER)))
+        ShowFireTeams(m_shell, ranger->GetValueX());
     for (int j = 0; j < 10; ++j) {
         mt7_Pilot &pilot = (*mt7_iaAction::TeamOf(j < 5 ? 0 : 1))[j % 5];
         const int c = kRowSwitches[j];

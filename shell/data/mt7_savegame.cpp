@@ -559,8 +559,15 @@ void SaveInstantActionNFireTeams(SGSaveInstant *record, const mt7_ShellControls 
 
 void LoadInstantActionNFireTeams(SGSaveInstant *record, const mt7_ShellControls &controls)
 {
-    if (auto *ranger = dynamic_cast<ovu_Ranger *>(controls.Get("ia_fire_teams.ranger")))
-        ranger->SetValue(record->fireTeams, 0);
+    // A count outside the slider's range (a damaged or older save) takes the
+    // nearest it can show: the slider refuses it, and the launch would
+    // otherwise run with a count the screen never showed.
+    if (auto *ranger = dynamic_cast<ovu_Ranger *>(controls.Get("ia_fire_teams.ranger"))) {
+        long count = record->fireTeams;
+        count = count < ranger->GetMinimumX() ? ranger->GetMinimumX() : count;
+        count = count > ranger->GetMaximumX() ? ranger->GetMaximumX() : count;
+        ranger->SetValue(count, ranger->GetValueY());
+    }
 }
 
 void SaveInstantActionMission(SGSaveInstant *record, const mt7_ShellControls &controls)

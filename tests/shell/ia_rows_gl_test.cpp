@@ -15,11 +15,13 @@
 // listing header would otherwise define as macros.
 #include "tests/shell/shell_run_fixture.h"
 
+#include "common/widgets/ovu_ranger.h"
 #include "common/widgets/ovu_stringtable.h"
 #include "common/widgets/ovu_switch.h"
 #include "shell/actions/mt7_gearcons.h"
 #include "shell/data/mt7_gearconstruction.h"
 #include "shell/data/mt7_iaaction.h"
+#include "shell/data/mt7_savegame.h"
 #include "shell/screens/mt7_item.h"
 #include "shell/screens/mt7_popuplist.h"
 #include "tests/util/prj_test_support.h"
@@ -354,6 +356,79 @@ TEST_F(IaRows, TheNextVisitsRowsChooseOneAtATimeAsTheFirstsDid)
     ASSERT_TRUE(PassUntil([&] { return State(EC_IA_ENEMY_3_SW) == 1; }));
     EXPECT_TRUE(PassUntil([&] { return State(EC_IA_PILOT_0_SW) == 0; }));
     EXPECT_EQ(mt7_iaActionPilotSwitch::m_active_pilot, &mt7_iaAction::m_enemies[2]);
+}
+
+// The enemy fire-team slider as a player uses it: a click on its track
+// steps one toward the click, a drag takes it to the end, the number beside
+// it follows, and the launch hands over what it shows; a save holding a
+// count the slider cannot show (an older game's) comes back as the nearest
+// it can. Before, the thumb was higher than the track, so it could not be
+// dragged and every drag took its pixel position (128) for the count.
+TEST_F(IaRows, TheFireTeamSliderHoldsItsRangeAndTheLaunchRunsWithWhatItShows)
+{
+    auto *ranger = dynamic_cast<ovu_Ranger *>(shell->GetControl(EC_IA_FIRE_TEAMS_RANGER));
+    ASSERT_NE(ranger, nullptr);
+    ovu_Control *thumb = ranger->GetThumb();
+    ASSERT_NE(thumb, nullptr);
+    const tagRECT track = ScreenRect(ranger);
+    const int middle = (track.top + track.bottom) / 2;
+    auto launched = [&] {
+        mt7_uimActionLaunchInstantAction launch(shell);
+        EXPECT_TRUE(launch.prepSimData());
+        return static_cast<long>(shell->GetSimDataTransfer()->mission.instantAction.nFireTeams);
+    };
+    auto shows = [&](long count) {
+        return ranger->GetValueX() == count && ControlText(EC_IA_FIRE_TEAMS_CURRENT) == std::to_string(count);
+    };
+    ASSERT_TRUE(shows(1)) << ControlText(EC_IA_FIRE_TEAMS_CURRENT);
+
+    // Clicks right of the thumb step up one at a time, a click left steps down.
+    ClickAt(track.right - 3, middle);
+    EXPECT_TRUE(PassUntil([&] { return shows(2); })) << ranger->GetValueX();
+    ClickAt(track.right - 3, middle);
+    EXPECT_TRUE(PassUntil([&] { return shows(3); })) << ranger->GetValueX();
+    ClickAt(track.left + 2, middle);
+    EXPECT_TRUE(PassUntil([&] { return shows(2); })) << ranger->GetValueX();
+    EXPECT_EQ(launched(), 2);
+
+    // The thumb dragged past the track's right end: five, never more.
+    const tagRECT grip = ScreenRect(thumb);
+    const int gx = (grip.left + grip.right) / 2, gy = (grip.top + grip.bottom) / 2;
+    PushMouse(SDL_MOUSEMOTION, gx, gy);
+    MouseTaken();
+    PushMouse(SDL_MOUSEBUTTONDOWN, gx, gy);
+    MouseTaken();
+    for (int x = gx + 20; x <= track.right + 40; x += 20) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = static_cast<Uint16>(x);
+        e.motion.y = static_cast<Uint16>(gy);
+        e.motion.state = SDL_BUTTON(SDL_BUTTON_LEFT);
+        SDL_PushEvent(&e);
+        MouseTaken();
+    }
+    PushMouse(SDL_MOUSEBUTTONUP, track.right + 40, gy);
+    MouseTaken();
+    EXPECT_TRUE(PassUntil([&] { return shows(5); }))
+        << ranger->GetValueX() << " \"" << ControlText(EC_IA_FIRE_TEAMS_CURRENT) << "\"";
+    EXPECT_EQ(launched(), 5);
+
+    // A saved count the slider cannot show comes back as the nearest it can,
+    // and the launch runs with that.
+    mt7_ShellControls controls;
+    controls.cookie = ranger;
+    controls.find = [](void *cookie, const char *name) -> ovu_Region * {
+        return std::string(name) == "ia_fire_teams.ranger" ? static_cast<ovu_Ranger *>(cookie) : nullptr;
+    };
+    SGSaveInstant record{};
+    record.fireTeams = 128;
+    LoadInstantActionNFireTeams(&record, controls);
+    EXPECT_TRUE(PassUntil([&] { return shows(5); })) << ranger->GetValueX();
+    EXPECT_EQ(launched(), 5);
+    record.fireTeams = -3;
+    LoadInstantActionNFireTeams(&record, controls);
+    EXPECT_TRUE(PassUntil([&] { return shows(1); })) << ranger->GetValueX();
+    EXPECT_EQ(launched(), 1);
 }
 
 }   // namespace

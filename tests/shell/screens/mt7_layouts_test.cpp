@@ -280,6 +280,9 @@ TEST_F(ShellLayouts, TheLayoutCheckCatchesWhatDoesNotReadCleanly)
           "block invalidweaponsmsgdialogboxwindow.button0 button\n    xpix 26\n    ypix 106\n    widthpix 130\n"
           "    heightpix 32\n    text \"Launch anyway\"\n",
           "lobby: invalidweaponsmsgdialogboxwindow.button0: \"Launch anyway\" is "}},
+        {1,
+         {"a slider's thumb higher than its track", "control ia_fire_teams.ranger 2 16 140 10 ranger\n",
+          "ia_fire_teams.ranger: its thumb is 12 by 12 px on a 140 by 10 px track"}},
         {2,
          {"a list's item block missing",
           "control gear_wpn_projectile_lb.lb 0 0 150 300 listbox\n    shows \"weapons\"\n    items \"nosuchitem\"\n",

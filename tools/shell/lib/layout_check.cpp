@@ -513,6 +513,26 @@ private:
         CheckPictures(screen, b);
         CheckMovies(screen, b);
         CheckListRim(screen, b);
+        CheckThumb(screen, b);
+    }
+
+    // A slider's thumb is dragged only within its track: one wider or
+    // higher than the track cannot move, and the slider reads no value from
+    // it. A resizable thumb takes its size from the track.
+    void CheckThumb(const std::string &screen, const ldl_datablock *b)
+    {
+        if (b->GetBool("resizablethumb"))
+            return;
+        for (const ldl_datablock *c = b->FirstChild(); c; c = c->NextSibling()) {
+            if (std::strcmp(c->ShortName(), "thumb") != 0)
+                continue;
+            const long w = c->GetInt("widthpix"), h = c->GetInt("heightpix");
+            const long trackW = b->GetInt("widthpix"), trackH = b->GetInt("heightpix");
+            if (w > trackW || h > trackH)
+                Fault(screen, b->FullName(),
+                      "its thumb is " + std::to_string(w) + " by " + std::to_string(h) + " px on a " +
+                          std::to_string(trackW) + " by " + std::to_string(trackH) + " px track");
+        }
     }
 
     // A list ("itemheight") lays its rows from its corner, moved in only by

@@ -35,6 +35,7 @@
 //   - a movie window's block names the movies played in it ("plays", file
 //     names of the data folder's shell/movies): each fills the block, its pictures
 //     being drawn at their own size from its corner;
+//   - a slider's thumb fits its track, unless it is resizable;
 //   - every picture a block names (a string attribute ending in ".bmp" or
 //     ".tga") is in the image archive, and is loaded: its state group is
 //     counted (the groups end at the first without a picture unless
