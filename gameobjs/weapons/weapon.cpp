@@ -8,6 +8,7 @@
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/vehicles/universal_joint.h"
 #include "gameobjs/weapons/damage.h"
+#include "gameobjs/world/configuration.h"
 #include "gameobjs/world/world.h"
 #include "host/data_transfer.h"
 #include "host/mt7_log.h"
@@ -388,6 +389,11 @@ void CWeapon::SetPOFName(const char *name)
 void CWeapon::IncrementShotsStat()
 {
     ++shots;
-    if (Global_Stats && owner && owner->IsUserControlled())
+    // Once a network game has ended here its hits no longer count (nor
+    // hurt), and the others have its tallies of the end: a round fired in
+    // the closing seconds is no part of the game either, or the player's
+    // own tally would count rounds that no table of the game shows.
+    const bool over = World && World->IsEnding() && Global_Config && Global_Config->IsMultiPlayer();
+    if (Global_Stats && owner && owner->IsUserControlled() && !over)
         ++Global_Stats->shots;
 }

@@ -237,7 +237,36 @@ void PlayerStatsWindow::LogTallies() const
     };
     // The rounds first: a reader that waits for the tallies finds both.
     mt7_log(MT7_LOG_INFO, "lobby: rounds: %s", joined(rounds).c_str());
+    LogShownTables();
     mt7_log(MT7_LOG_INFO, "lobby: statistics: %s", joined(rows).c_str());
+}
+
+// Each table the window now holds, as its cells read (the texts the player
+// sees, a row's cells joined by '|', its rows in their order on the
+// screen), so that a run's log shows what the window showed.
+void PlayerStatsWindow::LogShownTables() const
+{
+    static const struct {
+        int index;
+        const char *name;
+    } kTables[] = {{kPlayerTable, "players"}, {kTeamTable, "teams"}, {kBeaconTable, "beacons"}, {kFlagTable, "flags"}};
+    for (const auto &t : kTables) {
+        auto *table = dynamic_cast<ovu_ListBox *>(FindControl(static_cast<unsigned long>(t.index)));
+        if (!table || GetChild(table->Id()) != table)
+            continue;
+        std::string shown;
+        for (long i = 0; i < table->NumItems(); ++i) {
+            const ovu_Item *row = table->GetItemByIndex(i);
+            if (!row)
+                continue;
+            std::string cells = Text_Escaped(row->GetText());
+            for (auto *l = row->ChildList()->GetHead(); l; l = l->next)
+                if (const auto *cell = dynamic_cast<const ovu_TextBase *>(l->element))
+                    cells += "|" + Text_Escaped(cell->GetText());
+            shown += (shown.empty() ? "" : ", ") + cells;
+        }
+        mt7_log(MT7_LOG_INFO, "lobby: the statistics window's %s table shows: %s", t.name, shown.c_str());
+    }
 }
 
 void PlayerStatsWindow::CloseAction::Execute(ovu_Control *, unsigned long action, unsigned long)

@@ -62,5 +62,6 @@ public:
 private:
     ns_PlayerStatsFlagListBox *FlagTable() const;
     void LogTallies() const;
+    void LogShownTables() const;
     void PutTable(int index, bool in);
 };

@@ -245,6 +245,30 @@ TEST_F(PlayThrough, TwoPlayersFightADeathmatchAndComeBackToTheLobby)
     const size_t at = ada.find(tally);
     ASSERT_NE(at, std::string::npos);
     printf("ada: %s\n", ada.substr(at + tally.size(), ada.find('\n', at) - at - tally.size()).c_str());
+    // The statistics window shows, on both machines, Ada's own tally of the
+    // first game as her game ended with it: her kill, no death, her rounds
+    // and their hits (some: her fire killed him), and the times in hours,
+    // minutes and seconds.
+    int result = 0, kills = 0, shots = 0, hits = 0;
+    ASSERT_EQ(sscanf(ada.c_str() + at + tally.size(), "result %d, %d kills, %d shots, %d hits", &result, &kills,
+                     &shots, &hits),
+              4);
+    EXPECT_GT(hits, 0);
+    const std::string row = "ada|" + std::to_string(kills) + "|0|" + std::to_string(shots) + "|" +
+                            std::to_string(hits) + "|";
+    for (const std::string *log : {&ada, &bo}) {
+        const std::string shows = "lobby: the statistics window's players table shows: ";
+        const size_t table = log->find(shows);
+        ASSERT_NE(table, std::string::npos) << "no table shown";
+        const std::string line = log->substr(table + shows.size(), log->find('\n', table) - table - shows.size());
+        printf("the window shows: %s\n", line.c_str());
+        const size_t cells = line.find(row);
+        ASSERT_NE(cells, std::string::npos) << line << " has no " << row;
+        const std::string time = line.substr(cells + row.size(), 8);
+        auto digit = [&](size_t i) { return std::isdigit(static_cast<unsigned char>(time[i])) != 0; };
+        EXPECT_TRUE(time.size() == 8 && digit(1) && time[2] == '.' && digit(4) && time[5] == '.' && digit(7))
+            << "time \"" << time << "\"";
+    }
 }
 
 // The soak: the deathmatch of the lobby road again, each player behind a

@@ -395,6 +395,31 @@ TEST_F(Entity_Combat, OnceANetworkGameHasEndedHereNoHitHurts)
     EXPECT_EQ(stats->deaths, 1);
 }
 
+// The player's rounds count while a network game lasts and stop with it, as
+// its hits do: the tally the game ends with is the one the others read. A
+// mission of one player counts them to its last frame; a computer unit's
+// rounds are never the player's.
+TEST_F(Entity_Combat, OnceANetworkGameHasEndedHereThePlayersRoundsNoLongerCount)
+{
+    Unit *player = Make(1, true), *other = Make(2);
+    player->Give_Rack(1);
+    other->Give_Rack(1);
+    CWeapon *gun = player->GetWeapon(0), *theirs = other->GetWeapon(0);
+    ASSERT_NE(gun, nullptr);
+    ASSERT_NE(theirs, nullptr);
+    config->SetMultiPlayer(true);
+    gun->IncrementShotsStat();
+    gun->IncrementShotsStat();
+    theirs->IncrementShotsStat();
+    EXPECT_EQ(stats->shots, 2);
+    world->Terminate(3.0f, static_cast<GAME_RESULT>(2), true);
+    gun->IncrementShotsStat();
+    EXPECT_EQ(stats->shots, 2) << "a round of the closing seconds";
+    config->SetMultiPlayer(false);
+    gun->IncrementShotsStat();
+    EXPECT_EQ(stats->shots, 3) << "a mission of one player";
+}
+
 TEST_F(Entity_Combat, FlagGamesScoreTheKillAndTheFlag)
 {
     config->SetMultiPlayer(true);

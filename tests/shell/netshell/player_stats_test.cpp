@@ -3,11 +3,15 @@
 // that brings them), the clear message, and OK taking the window away.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/core/ovu_screen.h"
 #include "host/net/netfunc.h"
+#include "host/network_api.h"
+#include "shell/netshell/handover.h"
 #include "shell/netshell/list_boxes.h"
 #include "shell/netshell/netshell.h"
 #include "shell/netshell/playerstatswindow.h"
@@ -181,6 +185,55 @@ TEST_F(PlayerStatsTest, TheTalliesOfAGameReplaceWhatTheTablesHeld)
     EXPECT_EQ(Total(PlayerStatsWindow::kTeam2Score), "10");
     stats->ShowTallies({});
     EXPECT_TRUE(players->m_items.empty());
+}
+
+// A flag carrier's tallies as his game's session ended with them, through
+// the hand-over's return into the window of a flag game: each counter in
+// its own column of the flag table and the team table, as the cells read.
+TEST_F(PlayerStatsTest, AFlagCarriersTalliesReadInTheirColumns)
+{
+    auto block = std::make_unique<DataTransfer>();
+    std::memset(block.get(), 0, sizeof(DataTransfer));
+    Network_API *api = CreateNetworkAPI();
+    ASSERT_NE(api, nullptr);
+    block->simData.netAPI = Register_Network_API(api);
+    ASSERT_NE(block->simData.netAPI, 0u);
+    ASSERT_NE(api->AddPlayer(7, "carol", 2), nullptr);
+    dt_Stats tally = {};
+    tally.kills = 4;
+    tally.deaths = 1;
+    tally.shots = 90;
+    tally.hits = 40;
+    tally.score = 130;
+    tally.teamScore = 210;
+    tally.flagCarrierKills = 2;
+    tally.flagCarrierVictims = 3;
+    tally.flagsCaptured = 1;
+    tally.flagsReturned = 5;
+    tally.elapsedSeconds = 481.5;
+    ASSERT_TRUE(api->SetPlayerStats(7, tally));
+    stats->Update(4);
+    stats->ShowTallies(ns_TakeBackTallies(&block->simData));
+    auto cells = [&](int index) {
+        std::vector<std::string> out;
+        auto *table = dynamic_cast<ovu_ListBox *>(stats->FindControl(static_cast<unsigned long>(index)));
+        const ovu_Item *row = table && table->NumItems() == 1 ? table->GetItemByIndex(0) : nullptr;
+        if (!row)
+            return out;
+        out.push_back(row->GetText());
+        for (auto *l = row->ChildList()->GetHead(); l; l = l->next)
+            out.push_back(static_cast<ovu_Control *>(l->element)->GetText());
+        return out;
+    };
+    // Name, team, as carrier, carriers, flags, returns, score.
+    EXPECT_EQ(cells(PlayerStatsWindow::kFlagTable),
+              (std::vector<std::string>{"carol", "2", "2", "3", "1", "5", "130"}));
+    // Name, team, kills, deaths, shots, hits, time.
+    EXPECT_EQ(cells(PlayerStatsWindow::kTeamTable),
+              (std::vector<std::string>{"carol", "2", "4", "1", "90", "40", " 0. 8. 1"}));
+    EXPECT_EQ(Total(PlayerStatsWindow::kTeam2Score), "130");
+    Unregister_Network_API(block->simData.netAPI);
+    ReleaseNetworkAPI(api);
 }
 
 TEST_F(PlayerStatsTest, OkAndCancelTakeTheWindowOffTheScreen)

@@ -275,6 +275,13 @@ TEST_F(ShellLayouts, TheLayoutCheckCatchesWhatDoesNotReadCleanly)
           "block launchcreatewindow.threatstatictext label\n    xpix 440\n    ypix 328\n    widthpix 116\n"
           "    heightpix 22\n    wordwrap FALSE\n    text \"Team threat left\"\n",
           "lobby: launchcreatewindow.threatstatictext: \"Team threat left\" is "}},
+        // A column heading that fits its column but reaches the next
+        // heading's start reads as one word with it.
+        {0,
+         {"a list's column heading running into the next",
+          "block playerstatswindow.playerstatsflaglistbox.header.switch2 columnhead\n    xpix 160\n    ypix 0\n"
+          "    widthpix 76\n    heightpix 18\n    text \"As carrier\"\n",
+          "lobby: playerstatswindow.playerstatsflaglistbox.header.switch2: \"As carrier\" is "}},
         {2,
          {"a lobby dialog's button text clipped",
           "block invalidweaponsmsgdialogboxwindow.button0 button\n    xpix 26\n    ypix 106\n    widthpix 130\n"

@@ -90,6 +90,10 @@ struct Box {
 
 // The drop-down list's own default button width, when its block names none.
 const long kDropDownButton = 10;
+// A list's column headings stand side by side, each from its column's left
+// edge: a heading that reaches this close to the next one's start reads as
+// one with it.
+const long kHeadingGap = 10;
 
 bool IsDropDown(const ldl_datablock *b)
 {
@@ -253,13 +257,18 @@ public:
     }
 
     // The sub-blocks of `b` that have a box and a text of their own (not
-    // the lists of strings and the parts a control reads without a box).
+    // the lists of strings and the parts a control reads without a box). A
+    // list's column heading (a block of its "header") keeps clear of the
+    // next heading.
     void CheckOwnTexts(const ldl_datablock *b)
     {
+        const bool headings = std::strcmp(b->ShortName(), "header") == 0;
         for (const ldl_datablock *part = b->FirstChild(); part; part = part->NextSibling()) {
             const char *text = part->GetString("text");
-            if (text && *text && part->GetInt("widthpix") > 0)
-                CheckTexts(kLobbyScreen, part, {text});
+            const long width = part->GetInt("widthpix");
+            if (text && *text && width > 0)
+                CheckTexts(kLobbyScreen, part, part, headings ? width - kHeadingGap : width, part->GetInt("heightpix"),
+                           {text});
             CheckOwnTexts(part);
         }
     }
