@@ -523,7 +523,10 @@ bool Network_Class::ProcessWorldStatusPacket(packet *p)
             !Packet_Get_U32(*p, STATUS_POINTS + 4 * slot, points) || objectId == 0)
             break;
         Entity_Class *unit = FindUnit(objectId);
-        if (!unit)
+        // The host speaks for the units it has seen, never for this
+        // machine's own newly made one: a player who left and comes back has
+        // his old unit's id, and the host may still list that one dead.
+        if (!unit || unit == LocalUnit())
             continue;
         unit->SetLifePoints(static_cast<int32_t>(points));
         if (points == 0) {

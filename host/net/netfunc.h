@@ -148,6 +148,8 @@ public:
         explicit Game(const Session &s) : Session(s) {}
         bool IsSyncLaunch() const { return (m_flags & NF_GAME_SYNC_LAUNCH) != 0; }
         bool IsLaunched() const { return (m_flags & NF_GAME_LAUNCHED) != 0; }
+        // No newcomer can join it (NF_Game_Shut).
+        bool IsShut() const { return NF_Game_Shut(m_flags, m_players, m_maxPlayers); }
     };
 
     class Player : public Key {

@@ -214,3 +214,15 @@ enum : uint8_t {
     NF_GAME_SYNC_LAUNCH = 1u << 2,
     NF_GAME_HAS_PASSWORD = 1u << 3,
 };
+
+// Whether a game is shut to newcomers: closed by its host, launched under a
+// synchronised launch (its players started together, so nobody can come
+// later), or full (a limit of 0: none). A launched game that is none of
+// these lets a newcomer in, into the match under way. The one rule of the
+// lobby's games list (its "shut" mark), its join button and our server's
+// answer to a join, so that the three always agree.
+constexpr bool NF_Game_Shut(uint8_t flags, unsigned players, unsigned maxPlayers)
+{
+    return (flags & NF_GAME_CLOSED) != 0 || ((flags & NF_GAME_SYNC_LAUNCH) && (flags & NF_GAME_LAUNCHED)) ||
+           (maxPlayers > 0 && players >= maxPlayers);
+}

@@ -1127,7 +1127,7 @@ void NetServer::On_Join_Game(Client &c, const NetFrame &f)
         result = NF_REFUSED;
     } else {
         Game &g = Games[id];
-        if ((g.flags & (NF_GAME_CLOSED | NF_GAME_LAUNCHED)) || Session_Size(id) >= g.maxPlayers)
+        if (NF_Game_Shut(g.flags, static_cast<unsigned>(Session_Size(id)), g.maxPlayers))
             result = NF_JOIN_CLOSED;
         else if (!Same_Text(g.password, password))
             result = NF_JOIN_BAD_PASSWORD;
@@ -1308,12 +1308,19 @@ void NetServer::On_Ready(Client &c, const NetFrame &f)
     BodyReader r(f.body, f.size);
     uint8_t ready = 0;
     Game *g = Find_Game(c.session);
-    if (!r.U8(ready) || !g || (g->flags & NF_GAME_LAUNCHED)) {
+    if (!r.U8(ready) || !g) {
         Drop(c, "no game to be ready for", f.code);
         return;
     }
     c.ready = ready != 0;
     Announce_Player(c, g->id);
+    // A newcomer to a game under way (one that let him in) starts as soon as
+    // he is ready: the others play already.
+    if (g->flags & NF_GAME_LAUNCHED) {
+        if (c.ready)
+            Send_Code(c, NF_MSG_LAUNCH);
+        return;
+    }
     Launch_If_Ready(*g);
 }
 

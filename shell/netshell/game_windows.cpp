@@ -499,7 +499,10 @@ OVU_ERRCODE GameEditWindow::CreateControls()
     OVU_ERRCODE err = ns_MakeParts(kParts, m_controls);
     if (err != OVU_ERRCODE_SUCCESS)
         return err;
+    // The launch follows the game type (nf_GameSetup::SetType): the ranger
+    // is never used, and its label, which would name nothing, goes with it.
     ns_ShowControl(m_controls[kLaunch], false);
+    ns_ShowControl(m_controls[kLaunchTitle], false);
     if (ovu_ListBox *weapons = ns_ListOf(m_controls[kWeapons]))
         weapons->SetMultiSelect(1);
     err = AddRows(kType, "gameeditwindow.typedropdown.item", "host.types", ns_GameSpecs::TYPE_COUNT);

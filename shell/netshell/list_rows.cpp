@@ -174,8 +174,9 @@ void ns_Game::Update(NETFunc::Game *o)
     m_locked = RowIcon(o->GetPassword()[0] != '\0');
     // Our library keeps no "hostile" state for a game (nothing sets one), so
     // a game shows closed when it is closed, launched under a synchronised
-    // launch, or full.
-    m_closed = RowIcon(o->IsClosed() || (o->IsSyncLaunch() && o->IsLaunched()) || RowFull(o));
+    // launch, or full: the rule by which the join button and the server
+    // refuse a newcomer.
+    m_closed = RowIcon(o->IsShut());
     m_launched = RowIcon(o->IsLaunched());
     m_name = o->GetName();
     m_players = static_cast<int16_t>(o->GetPlayers());

@@ -142,7 +142,8 @@ void LobbyWindow::JoinButtonAction::Execute(ovu_Control *, unsigned long action,
     NETFunc::Game *game = window->SelectedGame();
     if (NETFunc::GetStatus() != NF_STATUS_READY || !game || window->m_joinPending)
         return;
-    if (game->IsClosed() || (game->IsSyncLaunch() && game->IsLaunched())) {
+    // The list's rule: a game it shows shut is refused here, any other asked for.
+    if (game->IsShut()) {
         g_netfunc->PushErrorMessage(TextOf(window->m_sessionClosedString));
     } else {
         g_playersetup.SetMaxThreat(0);

@@ -94,9 +94,9 @@
 //                          block BLOCK that opens it: at its left edge,
 //                          below it, or above it where the screen has no
 //                          room below
-//   note TEXT              tells the other player of a two-player run that
+//   note TEXT              tells the other players of a run of several that
 //                          this one got as far as TEXT
-//   wait peer TEXT         the other player noted TEXT (it failing ends the
+//   wait peer TEXT         another player noted TEXT (one failing ends the
 //                          wait at once)
 //   setting NAME = VALUE   the next runs take that setting (the player's
 //                          profile file; the last line of a name counts)
@@ -110,10 +110,10 @@
 //                          display that resets when its last client goes
 //                          would refuse the next one)
 //   shot same LIST A B     the columns A to B (from 0) of a list block look
-//                          the same on both players' screens: each keeps
-//                          his and waits for the other's
+//                          the same on every player's screen: each keeps
+//                          his and waits for the others'
 // A step's deadline is moved on by as long as the machine kept this
-// player's game, or the other player's, waiting for the processor (a run
+// player's game, or another player's, waiting for the processor (a run
 // among many others takes longer, not fails).
 // A failing step is named with the mission the log last named and the last
 // lines of the run's log, and the last picture the step looked at (else the
@@ -124,10 +124,10 @@
 // Set MT7_PLAY_SHOTS to a folder to keep each shot there as a PPM picture,
 // MT7_PLAY_TIMES to print how long each step took, MT7_PLAY_SCRIPT to the
 // path of a script of one's own (the benchmarks' scripts) that
-// PlayThrough.ScriptNamedByTheEnvironment then plays. A two-player run
-// plays each player's script in a process of its own on a display of its
-// own; MT7_PLAY_HOME names the player's home (made by the caller) and
-// MT7_PLAY_PEER the other player's, whose notes it waits on.
+// PlayThrough.ScriptNamedByTheEnvironment then plays. A run of several
+// players plays each player's script in a process of its own on a display
+// of its own; MT7_PLAY_HOME names the player's home (made by the caller)
+// and MT7_PLAY_PEER the other players' (':' apart), whose notes it waits on.
 // MT7_PLAY_SETTINGS holds settings lines ("NAME = VALUE", one a line) that
 // every start takes after the script's own: the caller's say over them.
 #pragma once
@@ -751,9 +751,13 @@ protected:
     bool Until(uint32_t ms, const std::function<bool()> &check, std::string &why, useconds_t pause = 50000)
     {
         const uint32_t begun = GetTickCount();
-        Starved_Game own, other;
+        Starved_Game own;
         own.Mark(child);
-        other.Mark(Peer_Game());
+        std::vector<Starved_Game> others;
+        for (pid_t game : Peer_Games()) {
+            others.emplace_back();
+            others.back().Mark(game);
+        }
         for (;;) {
             if (check())
                 return true;
@@ -762,18 +766,42 @@ protected:
                 why = "the game ended early with status " + std::to_string(status);
                 return false;
             }
-            if (GetTickCount() - begun > ms + std::max(own.Since(), other.Since()))
+            uint32_t kept = own.Since();
+            for (const Starved_Game &other : others)
+                kept = std::max(kept, other.Since());
+            if (GetTickCount() - begun > ms + kept)
                 return false;
             usleep(pause);
         }
     }
-    // The other player's game (its process id, which his driver keeps in
-    // his home while it runs), or 0.
-    pid_t Peer_Game() const
+    // The other players' homes: MT7_PLAY_PEER names them, ':' apart.
+    std::vector<std::string> Peers() const
     {
-        if (peer.empty())
-            return 0;
-        return static_cast<pid_t>(std::atoi(Read_File(peer + "/play.game").c_str()));
+        std::vector<std::string> homes;
+        for (size_t at = 0; at < peer.size();) {
+            const size_t end = std::min(peer.find(':', at), peer.size());
+            if (end > at)
+                homes.push_back(peer.substr(at, end - at));
+            at = end + 1;
+        }
+        return homes;
+    }
+    // Whether another player has failed (his notes say so).
+    bool Peer_Failed() const
+    {
+        for (const std::string &other : Peers())
+            if (Read_File(other + "/play.notes").find("failed\n") != std::string::npos)
+                return true;
+        return false;
+    }
+    // The other players' games (each one's process id, which his driver
+    // keeps in his home while it runs; 0 for none).
+    std::vector<pid_t> Peer_Games() const
+    {
+        std::vector<pid_t> games;
+        for (const std::string &other : Peers())
+            games.push_back(static_cast<pid_t>(std::atoi(Read_File(other + "/play.game").c_str())));
+        return games;
     }
     // Stops the game and waits until every thread of it has stopped (or it
     // has ended: Ended still reaps it); what it drew stays on the screen.
@@ -1030,24 +1058,27 @@ protected:
         // A list may be drawn a frame or more after the values that fill it
         // came (a loaded machine draws late): while the two pictures differ,
         // each player keeps his anew, until they match or the time is up.
-        std::string why = "the other player kept no picture of " + list;
+        std::string why = "another player kept no picture of " + list;
         bool same = false;
         Until(
             PEER_MS,
             [&] {
-                if (Read_File(peer + "/play.notes").find("failed\n") != std::string::npos) {
-                    why = "the other player failed";
+                if (Peer_Failed()) {
+                    why = "another player failed";
                     return true;
                 }
-                if (access((peer + name).c_str(), R_OK) != 0)
-                    return false;
-                if (Read_File(peer + name) == Read_File(kept)) {
-                    same = true;
-                    return true;
+                const std::string mine = Read_File(kept);
+                for (const std::string &other : Peers()) {
+                    if (access((other + name).c_str(), R_OK) != 0)
+                        return false;
+                    if (Read_File(other + name) != mine) {
+                        why = "columns " + std::to_string(first) + " to " + std::to_string(last) + " of " + list +
+                              " differ from another player's: see " + kept + " and " + other + name;
+                        return !Keep_Columns();
+                    }
                 }
-                why = "columns " + std::to_string(first) + " to " + std::to_string(last) + " of " + list +
-                      " differ from the other player's: see " + kept + " and " + peer + name;
-                return !Keep_Columns();
+                same = true;
+                return true;
             },
             why);
         if (!same)
@@ -1412,13 +1443,15 @@ protected:
             if (peer.empty())
                 return "no other player to wait on (MT7_PLAY_PEER)";
             ok = Until(PEER_MS, [&] {
-                const std::string notes = Read_File(peer + "/play.notes");
-                if (notes.find("failed\n") != std::string::npos) {
-                    why = "the other player failed";
+                if (Peer_Failed()) {
+                    why = "another player failed";
                     return true;
                 }
-                return notes.find(s.rest + "\n") != std::string::npos;
-            }, why) && why != "the other player failed";
+                for (const std::string &other : Peers())
+                    if (Read_File(other + "/play.notes").find(s.rest + "\n") != std::string::npos)
+                        return true;
+                return false;
+            }, why) && why != "another player failed";
         } else if (s.what == "ended") {
             int status = -1;
             uint32_t deadline = GetTickCount() + WAIT_MS;
@@ -1800,59 +1833,69 @@ inline void Save_Profile(const std::string &pref, const char *name)
     std::fclose(file);
 }
 
-// Two players' scripts at the same time on our server (accounts ada and
-// bo), each in a game of his own with his own home; `prepare` readies their
-// preference directories. Each step of theirs has its deadline; a failing
-// one is reported with that player's output. Through relays, each player
-// reaches the server through a relay of his own that delays datagrams by
-// its seed; through lossy ones, that also loses (10 %), doubles (5 %) and
-// reorders (5 %) them. `settings` go to both games over their scripts'.
+// Players' scripts at the same time on our server (accounts named after
+// them, each with the name and "pw" as his password: ada, bo, cy), each in a
+// game of his own with his own home; `prepare` readies their preference
+// directories. Each step of theirs has its deadline; a failing one is
+// reported with that player's output. Through relays, each player reaches
+// the server through a relay of his own that delays datagrams by its seed;
+// through lossy ones, that also loses (10 %), doubles (5 %) and reorders
+// (5 %) them. `settings` go to every game over its script's.
 enum class Link { Direct, Relayed, Lossy };
-inline void Play_Pair(const Temp_Dir &dir, const char *adaScript, const char *boScript,
-               const std::function<void(const std::string &ada, const std::string &bo)> &prepare,
-               Link link = Link::Direct, const std::string &settings = "")
+inline void Play_Group(const Temp_Dir &dir, const std::vector<std::pair<std::string, std::string>> &players,
+                       const std::function<void(const std::vector<std::string> &prefs)> &prepare,
+                       Link link = Link::Direct, const std::string &settings = "")
 {
     const std::string accounts = dir.file("accounts");
-    ASSERT_TRUE(Program_Add_User(accounts, "ada", "adapw"));
-    ASSERT_TRUE(Program_Add_User(accounts, "bo", "bopw"));
+    for (const auto &player : players)
+        ASSERT_TRUE(Program_Add_User(accounts, player.first.c_str(), (player.first + "pw").c_str()));
     Netd_Process netd(accounts);
     ASSERT_GT(netd.Pid, 0);
     ASSERT_NE(netd.Port, 0);
-    const std::string ada = dir.path() + "/ada", bo = dir.path() + "/bo";
-    for (const std::string &home : {ada, bo}) {
+    std::vector<std::string> homes, prefs;
+    for (const auto &player : players) {
+        const std::string home = dir.path() + "/" + player.first;
         ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
         ASSERT_EQ(mkdir((home + "/.vesk").c_str(), 0700), 0);
         ASSERT_EQ(mkdir((home + "/.vesk/mt7").c_str(), 0700), 0);
+        homes.push_back(home);
+        prefs.push_back(home + "/.vesk/mt7");
     }
-    ASSERT_NO_FATAL_FAILURE(prepare(ada + "/.vesk/mt7", bo + "/.vesk/mt7"));
-    std::unique_ptr<Chaos_Relay> relays[2];
+    ASSERT_NO_FATAL_FAILURE(prepare(prefs));
+    std::vector<std::unique_ptr<Chaos_Relay>> relays(players.size());
     if (link != Link::Direct)
-        for (int i = 0; i < 2; ++i) {
+        for (size_t i = 0; i < players.size(); ++i) {
             const int loss = link == Link::Lossy ? 10 : 0, doubled = link == Link::Lossy ? 5 : 0;
-            relays[i].reset(new Chaos_Relay(netd.Port, 54 + i, loss, doubled, doubled));
+            relays[i].reset(new Chaos_Relay(netd.Port, static_cast<int>(54 + i), loss, doubled, doubled));
             ASSERT_NE(relays[i]->Port, 0) << "relay " << i;
         }
     struct Run {
-        const char *script;
-        std::string home, peer, output;
+        std::string script, home, peers, output;
         pid_t pid;
         int status;
-    } runs[] = {{adaScript, ada, bo, dir.path() + "/ada.out", 0, -1},
-                {boScript, bo, ada, dir.path() + "/bo.out", 0, -1}};
-    for (int i = 0; i < 2; ++i) {
+    };
+    std::vector<Run> runs;
+    for (size_t i = 0; i < players.size(); ++i) {
+        std::string peers;
+        for (size_t j = 0; j < players.size(); ++j)
+            if (j != i)
+                peers += (peers.empty() ? "" : ":") + homes[j];
+        runs.push_back({players[i].second, homes[i], peers, dir.path() + "/" + players[i].first + ".out", 0, -1});
+    }
+    for (size_t i = 0; i < runs.size(); ++i) {
         const uint16_t port = relays[i] ? relays[i]->Port : netd.Port;
         setenv("MT7_LOBBY_SERVERS", ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
-        runs[i].pid = Start_Player(runs[i].script, runs[i].home, runs[i].peer, settings, runs[i].output);
+        runs[i].pid = Start_Player(runs[i].script, runs[i].home, runs[i].peers, settings, runs[i].output);
         ASSERT_GT(runs[i].pid, 0);
     }
     unsetenv("MT7_LOBBY_SERVERS");
     // This deadline only guards the test. Once one player's script has
-    // failed, the other's would only wait out its steps' deadlines for a
-    // peer that no longer plays: it is ended, and its output kept beside the
-    // failure's.
+    // failed, the others' would only wait out their steps' deadlines for a
+    // peer that no longer plays: they are ended, and their output kept
+    // beside the failure's.
     const uint32_t deadline = GetTickCount() + 600000;
     bool failed = false;
-    for (int left = 2; left > 0 && !failed && GetTickCount() < deadline;) {
+    for (size_t left = runs.size(); left > 0 && !failed && GetTickCount() < deadline;) {
         for (Run &run : runs) {
             int s = 0;
             if (run.pid > 0 && waitpid(run.pid, &s, WNOHANG) == run.pid) {
@@ -1871,7 +1914,7 @@ inline void Play_Pair(const Temp_Dir &dir, const char *adaScript, const char *bo
             waitpid(run.pid, nullptr, 0);
         }
         if (run.pid > 0 && failed) {
-            printf("%s was ended when the other player's script had failed:\n%s\n", run.script,
+            printf("%s was ended when another player's script had failed:\n%s\n", run.script.c_str(),
                    Read_File(run.output).c_str());
             continue;
         }
@@ -1884,6 +1927,15 @@ inline void Play_Pair(const Temp_Dir &dir, const char *adaScript, const char *bo
             printf("%s", Read_File(run.output).c_str());
     }
     EXPECT_EQ(netd.Stop(), 0);
+}
+
+// Two players, ada and bo.
+inline void Play_Pair(const Temp_Dir &dir, const char *adaScript, const char *boScript,
+                      const std::function<void(const std::string &ada, const std::string &bo)> &prepare,
+                      Link link = Link::Direct, const std::string &settings = "")
+{
+    Play_Group(dir, {{"ada", adaScript}, {"bo", boScript}},
+               [&](const std::vector<std::string> &prefs) { prepare(prefs[0], prefs[1]); }, link, settings);
 }
 
 // The benchmarks' scripts (bench/shell/*.play) through the same driver, and

@@ -271,6 +271,58 @@ TEST_F(PlayThrough, TwoPlayersFightADeathmatchAndComeBackToTheLobby)
     }
 }
 
+// The statistics each player's lobby showed last (its log's last line of
+// them), one for each player named; every player's must be the same.
+void Expect_Same_Statistics(const Temp_Dir &dir, const std::vector<std::string> &players, std::string &tallies)
+{
+    tallies.clear();
+    for (const std::string &who : players) {
+        const std::string log = Read_File(dir.path() + "/" + who + "/.vesk/mt7/mt7.log");
+        const std::string line = "lobby: statistics: ";
+        const size_t at = log.rfind(line);
+        ASSERT_NE(at, std::string::npos) << who;
+        const std::string own = log.substr(at, log.find('\n', at) - at);
+        printf("%s: %s\n", who.c_str(), own.c_str());
+        if (tallies.empty())
+            tallies = own;
+        EXPECT_EQ(own, tallies) << who;
+    }
+}
+
+// A player who leaves a deathmatch under way (from his pause menu) finds
+// it in the lobby's list launched and not shut, joins it again and plays
+// on: his gear is back in the host's world, his kill ends the game on both
+// machines, and both show the same statistics (before, the server refused
+// every launched game: "That game is closed").
+TEST_F(PlayThrough, APlayerWhoLeftADeathmatchJoinsItAgainFromTheLobby)
+{
+    Play_Pair(dir, "lobby_rejoin_ada.play", "lobby_rejoin_bo.play", [](const std::string &ada, const std::string &bo) {
+        Save_Profile(ada, "Ada");
+        Save_Profile(bo, "Bo");
+    });
+    std::string tallies;
+    ASSERT_NO_FATAL_FAILURE(Expect_Same_Statistics(dir, {"ada", "bo"}, tallies));
+    EXPECT_NE(tallies.find("bo 1 kills"), std::string::npos) << tallies;
+}
+
+// Three players: a third joins a capture-the-flag match under way from the
+// lobby's screens (before, the server refused him: "That game is closed"),
+// comes into the match with both others' gears in his world and his in
+// theirs, and plays on to the time limit; all three end with the same
+// statistics.
+TEST_F(PlayThrough, AThirdPlayerJoinsACaptureTheFlagMatchUnderWayFromTheLobby)
+{
+    Play_Group(dir, {{"ada", "lobby_flag_ada.play"}, {"bo", "lobby_flag_bo.play"}, {"cy", "lobby_flag_cy.play"}},
+               [](const std::vector<std::string> &prefs) {
+                   const char *names[] = {"Ada", "Bo", "Cy"};
+                   for (size_t i = 0; i < prefs.size(); ++i)
+                       Save_Profile(prefs[i], names[i]);
+               });
+    std::string tallies;
+    ASSERT_NO_FATAL_FAILURE(Expect_Same_Statistics(dir, {"ada", "bo", "cy"}, tallies));
+    EXPECT_NE(tallies.find("cy "), std::string::npos) << tallies;
+}
+
 // The soak: the deathmatch of the lobby road again, each player behind a
 // relay that loses, doubles and reorders datagrams, and nobody fires. The
 // one-minute time limit ends it on both with the same result and no kill,

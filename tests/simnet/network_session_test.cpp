@@ -76,6 +76,26 @@ TEST_F(NetworkSession, WorldStatusSetsLifePointsUpToTheFirstEmptySlotAndKillsUni
     EXPECT_TRUE(log.Contains("WS packet of 123 bytes"));
 }
 
+// A player who left the game and comes back has his old unit's id: the
+// host's welcome may list that unit dead, and his own new unit lives on.
+TEST_F(NetworkSession, WorldStatusLeavesThisMachinesOwnUnitAlone)
+{
+    Entity_Class *local = Local(), *other = Unit(0x0202, 2, 2);
+    local->SetLifePoints(40);
+    Start();
+    std::vector<uint8_t> bytes(120, 0);
+    const uint16_t ids[] = {0x8000, 0x0202};
+    for (int slot = 0; slot < 2; ++slot) {
+        bytes[2 * slot] = static_cast<uint8_t>(ids[slot]);
+        bytes[2 * slot + 1] = static_cast<uint8_t>(ids[slot] >> 8);
+    }
+    EXPECT_TRUE(net->ProcessPacket(Make('W', 'S', bytes)));
+    EXPECT_TRUE(local->IsAlive());
+    EXPECT_EQ(local->GetLifePoints(), 40);
+    EXPECT_FALSE(local->GotDeathPacket());
+    EXPECT_FALSE(other->IsAlive());
+}
+
 TEST_F(NetworkSession, AStartedPacketFromAnotherSidesPlayerReleasesTheHold)
 {
     config.SetMpGameType(3);

@@ -682,6 +682,72 @@ TEST(NetServerLists, OnlyTheHostClosesHisGameAndAClosedGameRefusesJoins)
     EXPECT_EQ(server.Server.DroppedFrames(), dropped + 2);
 }
 
+// A launched game lets a newcomer in unless it is closed, full or was
+// launched together (a synchronised launch), and the lobby's list shows it
+// shut by the same rule. A newcomer let in starts as soon as he declares
+// himself ready, alone: the others play already. One who leaves the game
+// under way comes back into it the same way.
+TEST(NetServerLists, ALaunchedGameLetsANewcomerInUnlessItIsShut)
+{
+    struct Case {
+        const char *what;
+        bool sync;
+        int maxPlayers;
+        bool closed, joins;
+    };
+    const Case cases[] = {
+        {"launched on its own", false, 4, false, true},
+        {"launched together", true, 4, false, false},
+        {"launched and closed", false, 4, true, false},
+        {"launched and full", false, 2, false, false},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        Net_Test_Server server(net_scenarios::Users());
+        ASSERT_TRUE(server.Started);
+        Net_Clients c(3);
+        const auto users = net_scenarios::Users();
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(c.Enter_Lobby(i, server.Port(), users[i].first.c_str(), users[i].second.c_str()));
+        ASSERT_EQ(c.Others_Pumped(0, [&] { return c[0].Net.Create("Arena", "", k.maxPlayers, 0, k.sync); }), NF_OK);
+        NETFunc::Game arena = *net_scenarios::Wait_Game(c, 1, "Arena");
+        ASSERT_EQ(c.Others_Pumped(1, [&] { return c[1].Net.Join(&arena, ""); }), NF_OK);
+        if (k.closed)
+            ASSERT_EQ(c[0].Net.CloseGame(), NF_OK);
+        ASSERT_EQ(c[0].Net.Launch(true), NF_OK);
+        ASSERT_EQ(c[1].Net.Launch(true), NF_OK);
+        ASSERT_TRUE(c.Until([&] {
+            const NETFunc::Game *listed = c[2].Net.FindGame("Arena");
+            return c[0].Count(NF_MSG_LAUNCH) == 1 && c[1].Count(NF_MSG_LAUNCH) == 1 && listed &&
+                   listed->IsLaunched() && listed->IsClosed() == k.closed;
+        }));
+        NETFunc::Game listed = *c[2].Net.FindGame("Arena");
+        EXPECT_EQ(listed.IsShut(), !k.joins);
+        ASSERT_EQ(c.Others_Pumped(2, [&] { return c[2].Net.Join(&listed, ""); }), k.joins ? NF_OK : NF_JOIN_CLOSED);
+        if (!k.joins) {
+            EXPECT_FALSE(c[2].Net.InGame());
+            continue;
+        }
+        ASSERT_EQ(c[2].Net.Launch(true), NF_OK);
+        ASSERT_TRUE(c.Until([&] { return c[2].Count(NF_MSG_LAUNCH) == 1; }));
+        EXPECT_EQ(c[0].Count(NF_MSG_LAUNCH), 1);
+        EXPECT_EQ(c[1].Count(NF_MSG_LAUNCH), 1);
+
+        // Out of the game under way, and in again.
+        ASSERT_EQ(c[2].Net.Leave(), NF_OK);
+        ASSERT_TRUE(c.Until([&] {
+            return !c[2].Net.InGame() && c[2].Net.Status() == NF_STATUS_READY && c[2].Net.FindGame("Arena");
+        }));
+        NETFunc::Game again = *c[2].Net.FindGame("Arena");
+        EXPECT_TRUE(again.IsLaunched());
+        EXPECT_FALSE(again.IsShut());
+        ASSERT_EQ(c.Others_Pumped(2, [&] { return c[2].Net.Join(&again, ""); }), NF_OK);
+        ASSERT_EQ(c[2].Net.Launch(true), NF_OK);
+        ASSERT_TRUE(c.Until([&] { return c[2].Count(NF_MSG_LAUNCH) == 2; }));
+        EXPECT_EQ(c[0].Count(NF_MSG_LAUNCH), 1);
+    }
+}
+
 TEST(NetServerLists, TheHostClearsAllAIPlayersAtOnceAndAnotherPlayersClearIsRefused)
 {
     Net_Test_Server server(net_scenarios::Users());

@@ -262,6 +262,13 @@ TEST_F(GameWindows, ANewTeamGameIsStoredWithItsRulesAndTheFirstDigitsOfItsThreat
 TEST_F(GameWindows, EachTypeShowsItsRulesAndADuelStoresTwoPlayersAndItsCondition)
 {
     OpenNewGame();
+    // The launch follows the type: no type shows a launch control, nor
+    // its label beside nothing.
+    for (long type = 0; type < ns_GameSpecs::TYPE_COUNT; ++type) {
+        Rows(GameEditWindow::kType)->SelectItem(type);
+        EXPECT_FALSE(Shown(GameEditWindow::kLaunchTitle)) << type;
+        EXPECT_FALSE(Shown(GameEditWindow::kLaunch)) << type;
+    }
     Rows(GameEditWindow::kType)->SelectItem(4L);
     EXPECT_EQ(edit->GetMode(), GameEditWindow::kCaptureFlag);
     EXPECT_TRUE(Shown(GameEditWindow::kCaptureTitle));

@@ -170,6 +170,40 @@ TEST_F(LobbyWindows, AProfileEntersTheLobbyJoinsAGameWithItsPasswordAndBackLeave
     EXPECT_STREQ(g_gamesetup.GetName(), "Duel of us");
 }
 
+// Another player's game under way, as the list shows it and the join
+// button takes it: launched together (a synchronised launch), the list
+// shows it shut and the button refuses it with the chat's line, asking
+// nobody; launched on its own, the list shows it launched but not shut and
+// the button takes the player into it.
+TEST_F(LobbyWindows, ALaunchedGameIsJoinedFromTheListUnlessTheListShowsItShut)
+{
+    EnterLobbyAs("Ada");
+    Net_Clients &o = *others;
+    ASSERT_TRUE(o.Enter_Lobby(0, server->Port(), "other", "pw2"));
+    for (bool together : {true, false}) {
+        SCOPED_TRACE(together ? "launched together" : "launched on its own");
+        ASSERT_EQ(o.Others_Pumped(0, [&] { return o[0].Net.Create("Under way", "", 4, 0, together); }), NF_OK);
+        ASSERT_EQ(o[0].Net.Launch(true), NF_OK);
+        ASSERT_TRUE(PassUntil([&] {
+            return lobby->Games()->NumItems() == 1 && lobby->Games()->RowAt(0) &&
+                   lobby->Games()->RowAt(0)->m_nsObject->m_launched;
+        }));
+        EXPECT_EQ(lobby->Games()->RowAt(0)->m_nsObject->m_closed != nullptr, together);
+        lobby->Games()->SelectItem(0L);
+        Press(lobby, LobbyWindow::kJoin);
+        if (!together) {
+            ASSERT_TRUE(PassUntil([&] { return Screen() == 9u; })) << ChatText();
+            EXPECT_STREQ(g_gamesetup.GetName(), "Under way");
+            break;
+        }
+        EXPECT_FALSE(lobby->IsJoinPending());
+        ASSERT_TRUE(PassUntil([&] { return ChatText().find("Game closed") != std::string::npos; })) << ChatText();
+        EXPECT_EQ(Screen(), 4u);
+        ASSERT_EQ(o[0].Net.Leave(), NF_OK);
+        ASSERT_TRUE(PassUntil([&] { return lobby->Games()->NumItems() == 0; }));
+    }
+}
+
 TEST_F(LobbyWindows, AnotherPlayersProfileIsShownReadOnlyAndBackLeavesForThePlayerSelection)
 {
     Net_Clients &o = *others;
