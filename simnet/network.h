@@ -448,8 +448,8 @@ private:
     void SendStateTo(Entity_Class *player, packet *buffer, bool fired, bool reliable, double now);
     // The three lives counters into a walker's state packet.
     void PutLives(packet &p) const;
-    // A computer unit's state to all players.
-    void SendComputerUnitState(Entity_Class *unit, bool reliable, double now);
+    // A computer unit's state to all players, firing when `fired`.
+    void SendComputerUnitState(Entity_Class *unit, bool fired, bool reliable, double now);
     // Once the game has ended here: the state of each unit this machine
     // owns, reliably, when its life number is not the one last sent.
     void SendDeathsAfterTheEnd(double now);
