@@ -727,7 +727,10 @@ void CReticleManager::NetworkProcessPacket(packet *p, bool locked, bool laser)
             Entity_Class *unit = dynamic_cast<Entity_Class *>(o);
             if (!unit)
                 break;
-            named = unit;
+            // Only a locking reticle hands its target on: with any other
+            // the packet names what the sender has merely selected.
+            if (r == locking || r == mortar)
+                named = unit;
             r->SetTargetEntity(unit);
             // Only a lock on this machine's player warns him.
             owner->SetUserLocked(unit == Global_User_Entity && locked);
@@ -742,11 +745,13 @@ void CReticleManager::NetworkProcessPacket(packet *p, bool locked, bool laser)
 
 // The copy's lead mark marks its target "targeted" on this machine, where
 // the radar and the map show such a unit white as this player's own. The
-// mark goes with the lock that set it: once the sender's packet names
-// another unit or none (his lock ended, or he turned to a weapon whose
-// reticle holds no target, which a standard reticle would leave in the
-// targeting reticle for good), the copy lets the unit go and clears the
-// mark, unless this machine's player has the unit targeted himself.
+// copy's targeting reticle holds only what a locking reticle of the sender
+// names (`named`); a unit he has merely selected with another reticle is
+// none of it. The mark goes with the lock that set it: once the sender's
+// packet names another unit or none, or comes with a reticle that hands no
+// target on (which would leave the last one in the targeting reticle for
+// good), the copy lets the unit go and clears the mark, unless this
+// machine's player has the unit targeted himself.
 void CReticleManager::Follow_Network_Target(Entity_Class *held, Entity_Class *named)
 {
     if (targetingReticle && targetingReticle->GetTargetEntity() != named)

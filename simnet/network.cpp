@@ -468,7 +468,8 @@ namespace {
 // is ready is seldom caught so, and with a fixed frame step never: the
 // other machines' copy of a player holding the trigger would never fire.
 // A player who fired since the last packet, or fires now, with a sound
-// weapon that has rounds left, is firing for the others.
+// weapon that has rounds left, is firing for the others; so is a computer
+// unit.
 void Mark_Firing(packet &p, Entity_Class *local, bool fired)
 {
     const CWeapon *w = local->GetWeapon(local->GetActiveWeapon() - 1);
@@ -477,6 +478,15 @@ void Mark_Firing(packet &p, Entity_Class *local, bool fired)
     uint16_t flags = 0;
     if (Packet_Get_U16(p, DATA_FLAGS, flags))
         Packet_Put_U16(p, DATA_FLAGS, static_cast<uint16_t>(flags | DATA_FLAG_FIRING));
+}
+
+// A computer unit's firing flag only lets its brain pull the trigger
+// (between bursts, or without a target in its sights, it does not): what
+// the brain did is the selected weapon's trigger as it last set it.
+bool Pulls_Trigger(Entity_Class *unit)
+{
+    const CWeapon *w = unit->GetWeapon(unit->GetActiveWeapon() - 1);
+    return w && w->IsNetTriggered();
 }
 
 bool Aim_Is_Of(const packet &aim, const Entity_Class *unit)
@@ -548,10 +558,11 @@ void Network_Class::PutLives(packet &p) const
         Packet_Put_U8(p, LIVES_OFFSET + i, static_cast<uint8_t>(lives[i]));
 }
 
-void Network_Class::SendComputerUnitState(Entity_Class *unit, bool reliable, double now)
+void Network_Class::SendComputerUnitState(Entity_Class *unit, bool fired, bool reliable, double now)
 {
     *outPacket = packet();
-    unit->CreateDataPacket(outPacket, now, false, nullptr, 0);
+    unit->CreateDataPacket(outPacket, now, fired, nullptr, 0);
+    Mark_Firing(*outPacket, unit, fired);
     // The aim buffer holds the aim of whichever unit wrote it last; a
     // computer unit carries only its own, never the player's.
     if (aimPacket && Aim_Is_Of(*aimPacket, unit))
@@ -561,8 +572,13 @@ void Network_Class::SendComputerUnitState(Entity_Class *unit, bool reliable, dou
     if (Packet_Type(*outPacket) == Packet_Kind_Value('B', 'G'))
         PutLives(*outPacket);
     SendPacketToAll(outPacket, reliable);
+    unit->SetNeedToFire(false);
 }
 
+// The state goes out at the start of the frame, when a gun that fired in
+// the last one waits for its next round and one that waits has let go of
+// its trigger: the unit's own test of its weapon never finds it firing. As
+// for the player, firing since the last packet, or now, is carried.
 void Network_Class::UpdateNetworkAI(bool sendTick, double now)
 {
     Entity_Class *local = LocalUnit();
@@ -570,8 +586,8 @@ void Network_Class::UpdateNetworkAI(bool sendTick, double now)
         if (!unit || unit->isRemote() || unit == local)
             continue;
         if (sendTick)
-            SendComputerUnitState(unit, false, now);
-        else if (unit->IsFiringWeapon())
+            SendComputerUnitState(unit, unit->needToFire() || Pulls_Trigger(unit), false, now);
+        else if (Pulls_Trigger(unit))
             unit->SetNeedToFire(true);
     }
 }
@@ -608,7 +624,7 @@ void Network_Class::SendDeathsAfterTheEnd(double now)
         return;
     for (Entity_Class *unit : aiList)
         if (unit && !unit->isRemote() && unit != local && LifeChangedSinceTheEnd(unit))
-            SendComputerUnitState(unit, true, now);
+            SendComputerUnitState(unit, false, true, now);
 }
 
 void Network_Class::AddPlayer(Entity_Class *unit, bool active)

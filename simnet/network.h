@@ -448,8 +448,8 @@ private:
     void SendStateTo(Entity_Class *player, packet *buffer, bool fired, bool reliable, double now);
     // The three lives counters into a walker's state packet.
     void PutLives(packet &p) const;
-    // A computer unit's state to all players.
-    void SendComputerUnitState(Entity_Class *unit, bool reliable, double now);
+    // A computer unit's state to all players, firing when `fired`.
+    void SendComputerUnitState(Entity_Class *unit, bool fired, bool reliable, double now);
     // Once the game has ended here: the state of each unit this machine
     // owns, reliably, when its life number is not the one last sent.
     void SendDeathsAfterTheEnd(double now);
@@ -553,6 +553,9 @@ private:
     // SP with the local unit's object id, to that player (0: to all).
     void SendStarted(unsigned short player);
     void SendGo(unsigned short player, unsigned char side);
+    // The points of the team given to other newcomers whose units are not
+    // yet seen here.
+    std::vector<unsigned short> PointsHeldForNewcomers(unsigned short player, unsigned short team) const;
     double Clock() const;
     double WallClock() const;
     // A quit event waits in SDL's queue (the window was closed).
@@ -635,6 +638,13 @@ private:
     double nextWaveTime[3] = {};
     uint16_t lastSpawnPoint = 0;
     uint16_t sideSpawnPoint[3] = {};
+    // The host's go-ahead to each newcomer (by network id): the point and
+    // its team (0 in a game of all against all).
+    struct Given_Spawn_Point {
+        unsigned short team;
+        unsigned short point;
+    };
+    std::map<unsigned short, Given_Spawn_Point> givenSpawnPoints;
     // The point of the host's go-ahead, until the main thread takes it (0:
     // none).
     std::atomic<uint16_t> hostsSpawnPoint{0};

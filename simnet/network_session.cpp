@@ -444,6 +444,22 @@ void Network_Class::SendStatusOfUnits(unsigned short player)
     flush();
 }
 
+// A point given to a newcomer is his until his unit is seen here: from
+// then on it stands where it stands, and the walk weighs that. A player
+// who has left has no unit here and holds nothing.
+std::vector<unsigned short> Network_Class::PointsHeldForNewcomers(unsigned short player, unsigned short team) const
+{
+    std::vector<unsigned short> held;
+    for (const auto &[newcomer, given] : givenSpawnPoints) {
+        if (newcomer == player || given.team != team || given.point == 0)
+            continue;
+        const Entity_Class *unit = FindUnit(newcomer | network_local::PLAYER_OBJECT_ID_BIT);
+        if (unit && !unit->IsInWorld())
+            held.push_back(given.point);
+    }
+    return held;
+}
+
 void Network_Class::SendGo(unsigned short player, unsigned char side)
 {
     uint16_t spawn = 1;
@@ -455,14 +471,17 @@ void Network_Class::SendGo(unsigned short player, unsigned char side)
         // On a side, the point after the last one given out on it; in a
         // game of all against all, the point the newcomer's own machine
         // starts its walk at (network id + 1), so that he stays where he
-        // stands unless a living unit is there: newcomers who enter one
-        // after another, before their units are seen here, start on points
-        // of their own.
+        // stands unless a living unit is there. Either way the walk passes
+        // over the points given to newcomers not yet seen here: those who
+        // enter one after another start on points of their own.
         if (entry >= 0 && entry < 3) {
             Entity_Class *known = FindUnit(player | network_local::PLAYER_OBJECT_ID_BIT);
             const int first = network_local::Free_For_All() ? player + 1 : sideSpawnPoint[entry] + 1;
-            spawn = world->Select_Free_Spawn_Point(matrix, team, *terrain, static_cast<unsigned short>(first), known);
+            spawn = world->Select_Free_Spawn_Point(matrix, team, *terrain, static_cast<unsigned short>(first), known,
+                                                   PointsHeldForNewcomers(player, team));
             sideSpawnPoint[entry] = spawn;
+            givenSpawnPoints[player] = {team, spawn};
+            mt7_log(MT7_LOG_INFO, "network: player %u is given spawn point %u of side %u", player, spawn, team);
         }
     }
     packet goPacket;

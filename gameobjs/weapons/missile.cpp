@@ -234,6 +234,13 @@ void CMissile::Simulate(double dt)
 
 void CMissile::IsOutOfRange(double dt)
 {
+    Fall_Past_Range(dt);
+    // Falling, a guided missile no longer flies at its target.
+    Missile_Let_Go_Lock(this);
+}
+
+void CMissile::Fall_Past_Range(double dt)
+{
     if (trailId) {
         psStopParticleEffect(trailId);
         trailId = 0;
@@ -242,9 +249,7 @@ void CMissile::IsOutOfRange(double dt)
         AutoDestruction();
         return;
     }
-    // Falling, a guided missile or shell no longer flies at its target.
     falling = true;
-    Missile_Let_Go_Lock(this);
     velocity = velocity + Transform.Unrotate_Vector(Vector_3D_Class(0, -PHYSICS_GRAVITATIONAL_CONSTANT * dt, 0));
     velocity = MISSILE_DRAG * velocity;
 }

@@ -128,6 +128,9 @@ protected:
     // The blast of a hit: `onObject` picks the effect, `withOwner` whether
     // the blast is the owner's.
     void Blow_Up(bool onObject, bool withOwner);
+    // Past the range: the trail stops, and the missile falls under gravity
+    // and drag (in space it blows up). Its lock is the caller's business.
+    void Fall_Past_Range(double dt);
     // Moves a missile without a model, struck by its box, to where its
     // step passes closest to what it struck.
     void Burst_Beside(Object_Class &o);

@@ -155,7 +155,11 @@ void CGuidedMortarMissile::AutoDestruction()
     CMissile::AutoDestruction();
 }
 
+// Past its range the shell falls as a missile does, but its flight is no
+// missile's: it steers on while guided (Guide holds the target's warning,
+// Forget_Target lowers it), so the range lets go of nothing. Letting go
+// here would lower the warning in the very step that raised it.
 void CGuidedMortarMissile::IsOutOfRange(double dt)
 {
-    CMissile::IsOutOfRange(dt);
+    Fall_Past_Range(dt);
 }

@@ -40,7 +40,8 @@ public:
     void CollidedWithObject(Object_Class *o) override;
     void CollidedWithTerrain() override;
     void AutoDestruction() override;
-    // Falls, and blows up in space, as a missile does.
+    // Falls, and blows up in space, as a missile does; the warning stays
+    // up while the shell is guided.
     void IsOutOfRange(double dt) override;
     Hierarchy_Object_Class *GetTarget() { return target; }
     double GetGuidanceTime() const { return guidanceTime; }

@@ -219,9 +219,11 @@ public:
     // The points of the team, walked from number `first` (wrapped into
     // them): the first that no obstacle blocks and no living unit but
     // `placed` stands on; when every one is stood on, the first unblocked
-    // one; 0 when none is unblocked.
+    // one; 0 when none is unblocked. The points in `given` (already handed
+    // to units not yet here) count as stood on.
     unsigned short Select_Free_Spawn_Point(Matrix_3D_Class &matrix, unsigned short team, CTerrain &terrain,
-                                           unsigned short first, Entity_Class *placed);
+                                           unsigned short first, Entity_Class *placed,
+                                           const std::vector<unsigned short> &given = {});
     unsigned short Count_Spawn_Points(unsigned short team) const;
     // A living unit other than `placed` stands where a unit put at `at`
     // would meet it.

@@ -116,7 +116,8 @@ bool CWorld::Spawn_Point_Taken(const Matrix_3D_Class &at, const Entity_Class *pl
 }
 
 unsigned short CWorld::Select_Free_Spawn_Point(Matrix_3D_Class &matrix, unsigned short team, CTerrain &terrain,
-                                               unsigned short first, Entity_Class *placed)
+                                               unsigned short first, Entity_Class *placed,
+                                               const std::vector<unsigned short> &given)
 {
     const int n = Count_Spawn_Points(team);
     if (n == 0)
@@ -127,7 +128,7 @@ unsigned short CWorld::Select_Free_Spawn_Point(Matrix_3D_Class &matrix, unsigned
         const unsigned short k = static_cast<unsigned short>((start - 1 + i) % n + 1);
         if (!Select_Spawn_Point(matrix, team, k, terrain))
             continue;
-        if (!Spawn_Point_Taken(matrix, placed))
+        if (std::find(given.begin(), given.end(), k) == given.end() && !Spawn_Point_Taken(matrix, placed))
             return k;
         unblocked = unblocked ? unblocked : k;
     }

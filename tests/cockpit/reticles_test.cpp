@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "cockpit/input_binding.h"
@@ -785,6 +786,51 @@ TEST_F(Manager_Fixture, TheAimPacketIsByteExact)
     target->Release();
 }
 
+// Another player's unit as this machine has it: a remote copy (object id
+// 0x1234) with a weapon of each reticle given, in order, and its reticle
+// manager holding a targeting reticle and a lead mark.
+struct Remote_Copy {
+    Remote_Copy(FIRECONTROL *bits, std::initializer_list<uint16_t> weaponReticles)
+    {
+        remote = new Gunner(false);
+        remote->SetRemote();
+        remote->ForceObjectId(0x1234);
+        for (uint16_t reticle : weaponReticles)
+            remote->Arm(reticle, 100);
+        copy = new CReticleManager(remote, nullptr, 640, 480, nullptr, false, bits);
+        targeting = new CTargetingReticle(nullptr, nullptr, remote, nullptr, nullptr, bits, 640, 480);
+        lead = new CLeadingReticle(nullptr, nullptr, remote);
+        copy->SetTargetingReticle(targeting);
+        copy->AddLeadingReticle(lead);
+    }
+    ~Remote_Copy()
+    {
+        copy->Release();
+        targeting->Release();
+        lead->Release();
+        remote->Release();
+    }
+    // One packet from the sender with his weapon (1-based) and its reticle
+    // in use, naming `target`, then a frame of the copy.
+    void Aim(unsigned weapon, unsigned reticle, Entity_Class *target, bool locked)
+    {
+        packet p;
+        Packet_Put_U16(p, la_packet::KIND, la_packet::TYPE);
+        Packet_Put_U16(p, la_packet::OBJECT, 0x1234);
+        Packet_Put_U32(p, la_packet::WEAPON, weapon);
+        Packet_Put_U32(p, la_packet::RETICLE, reticle);
+        Packet_Put_U16(p, la_packet::TARGET, target ? static_cast<uint16_t>(target->GetObjectId()) : 0);
+        p.length = la_packet::SIZE;
+        copy->NetworkProcessPacket(&p, locked, false);
+        Matrix_3D_Class frame = *remote->Get_Transform();
+        copy->Simulate(frame, 0.05);
+    }
+    Gunner *remote;
+    CReticleManager *copy;
+    CTargetingReticle *targeting;
+    CLeadingReticle *lead;
+};
+
 // A remote player's lock marks its unit "targeted" on this machine (the
 // radar and the map show it white) only while he holds it: his next packet
 // naming another unit or none clears the mark, whatever reticle it comes
@@ -793,16 +839,10 @@ TEST_F(Manager_Fixture, TheAimPacketIsByteExact)
 // himself.
 TEST_F(Manager_Fixture, ARemoteLockMarksItsTargetOnlyWhileItHoldsIt)
 {
-    Gunner *remote = new Gunner(false);
-    remote->SetRemote();
-    remote->ForceObjectId(0x1234);
-    remote->Arm(RETICLE_LOCKING, 100);    // weapon 1, a missile's lock
-    remote->Arm(RETICLE_STANDARD, 100);   // weapon 2, a gun
-    CReticleManager *copy = new CReticleManager(remote, nullptr, 640, 480, nullptr, false, &bits);
-    CTargetingReticle *targeting = new CTargetingReticle(nullptr, nullptr, remote, nullptr, nullptr, &bits, 640, 480);
-    CLeadingReticle *lead = new CLeadingReticle(nullptr, nullptr, remote);
-    copy->SetTargetingReticle(targeting);
-    copy->AddLeadingReticle(lead);
+    // Weapon 1, a missile's lock; weapon 2, a gun.
+    Remote_Copy remote(&bits, {RETICLE_LOCKING, RETICLE_STANDARD});
+    CReticleManager *copy = remote.copy;
+    CTargetingReticle *targeting = remote.targeting;
     // This machine's player, with his own fire control.
     player->FitFireControl(new CFireControl(player, 0, nullptr, nullptr, nullptr, nullptr));
     CTargetingReticle *own = player->GetFireControlPanel()->GetTargetingReticle();
@@ -817,17 +857,7 @@ TEST_F(Manager_Fixture, ARemoteLockMarksItsTargetOnlyWhileItHoldsIt)
     // One packet from the sender with his weapon 1 or 2 selected, then a
     // frame of the copy.
     auto aim = [&](unsigned weapon, Entity_Class *target) {
-        const unsigned reticle = weapon == 1 ? RETICLE_LOCKING : RETICLE_STANDARD;
-        packet p;
-        Packet_Put_U16(p, la_packet::KIND, la_packet::TYPE);
-        Packet_Put_U16(p, la_packet::OBJECT, 0x1234);
-        Packet_Put_U32(p, la_packet::WEAPON, weapon);
-        Packet_Put_U32(p, la_packet::RETICLE, reticle);
-        Packet_Put_U16(p, la_packet::TARGET, target ? static_cast<uint16_t>(target->GetObjectId()) : 0);
-        p.length = la_packet::SIZE;
-        copy->NetworkProcessPacket(&p, target != nullptr, false);
-        Matrix_3D_Class frame = *remote->Get_Transform();
-        copy->Simulate(frame, 0.05);
+        remote.Aim(weapon, weapon == 1 ? RETICLE_LOCKING : RETICLE_STANDARD, target, target != nullptr);
     };
     auto marked = [](Entity_Class *u) { return (u->Game_Flags & UNIT_FLAG_TARGETED) != 0; };
     constexpr unsigned LET_GO = 0;
@@ -867,12 +897,44 @@ TEST_F(Manager_Fixture, ARemoteLockMarksItsTargetOnlyWhileItHoldsIt)
     Global_User_Entity = nullptr;
     networkObjects->Release();
     networkObjects = nullptr;
-    copy->Release();
-    targeting->Release();
-    lead->Release();
-    remote->Release();
     first->Release();
     second->Release();
+}
+
+// Only a locking reticle's target reaches the copy's targeting reticle: a
+// packet that names the unit the sender has merely selected, with a gun's
+// standard reticle, marks nothing "targeted" here (the radar would show it
+// white, as this player's own target), with the lock flag off or on; one
+// from his locking or mortar reticle marks it.
+TEST_F(Manager_Fixture, ARemoteSelectionMarksItsUnitOnlyThroughALockingReticle)
+{
+    // Weapon 1, a gun; weapon 2, a missile's lock; weapon 3, a guided
+    // mortar's.
+    Remote_Copy remote(&bits, {RETICLE_STANDARD, RETICLE_LOCKING, RETICLE_MORTAR});
+    networkObjects = new Network_Object_List;
+    Entity_Class *selected = Contact(2, 0, 0, -40);
+    selected->Add_Ref();
+    networkObjects->list.Append(selected);
+    const struct {
+        const char *what;
+        unsigned weapon, reticle;
+        bool locked, marked;
+    } cases[] = {{"a gun's reticle, no lock", 1, RETICLE_STANDARD, false, false},
+                 {"a gun's reticle with the lock flag", 1, RETICLE_STANDARD, true, false},
+                 {"a missile's lock", 2, RETICLE_LOCKING, true, true},
+                 {"a guided mortar's lock", 3, RETICLE_MORTAR, true, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        remote.Aim(c.weapon, c.reticle, selected, c.locked);
+        EXPECT_EQ((selected->Game_Flags & UNIT_FLAG_TARGETED) != 0, c.marked);
+        EXPECT_EQ(remote.copy->GetTargetEntity(), c.marked ? selected : nullptr);
+        // The sender lets go: the next case starts from nothing.
+        remote.Aim(c.weapon, c.reticle, nullptr, false);
+        selected->Game_Flags &= ~UNIT_FLAG_TARGETED;
+    }
+    networkObjects->Release();
+    networkObjects = nullptr;
+    selected->Release();
 }
 
 // --- The torso follows the aim ---------------------------------------------------

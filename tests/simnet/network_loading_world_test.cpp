@@ -19,6 +19,7 @@
 #include "terrain/terrain.h"
 #include "tests/simnet/network_session_fixture.h"
 #include "tests/support/master_lists_files.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
 #include "util/processor.h"
@@ -36,15 +37,30 @@ const char LOADING_WORLD[] =
     "Object_Header { Object_definition_file { Regular_Object rock.def Team_2 }\n"
     "  Object_World_State { Object_position: 30.0; 0.0; 10.0; Object_Rotation: 0.0; 0.0; 0.0; } }\n";
 
+// The same with three spawn points of one side far from both, 50 m apart.
+const char SPAWN_WORLD[] =
+    "Sky_File { Geometry: dome.x }\n"
+    "User_Header { Object_definition_file { Regular_Object pilot.def Team_1 }\n"
+    "  Object_World_State { Object_position: 10.0; 0.0; 10.0; Object_Rotation: 0.0; 0.0; 0.0; } }\n"
+    "Object_Header { Object_definition_file { Regular_Object rock.def Team_2 }\n"
+    "  Object_World_State { Object_position: 30.0; 0.0; 10.0; Object_Rotation: 0.0; 0.0; 0.0; } }\n"
+    "Object_Header { Object_definition_file { Spawn_Team_2 spawn.def No_Team }\n"
+    "  Object_World_State { Object_position: 100.0; 0.0; 100.0; Object_Rotation: 0.0; 0.0; 0.0; } }\n"
+    "Object_Header { Object_definition_file { Spawn_Team_2 spawn.def No_Team }\n"
+    "  Object_World_State { Object_position: 150.0; 0.0; 100.0; Object_Rotation: 0.0; 0.0; 0.0; } }\n"
+    "Object_Header { Object_definition_file { Spawn_Team_2 spawn.def No_Team }\n"
+    "  Object_World_State { Object_position: 200.0; 0.0; 100.0; Object_Rotation: 0.0; 0.0; 0.0; } }\n";
+
 class NetworkLoadingWorld : public ::testing::Test {
 protected:
+    virtual const char *World_Text() const { return LOADING_WORLD; }
     void SetUp() override
     {
         ASSERT_EQ(getcwd(saved, sizeof saved), saved);
         ASSERT_EQ(chdir(dir.path().c_str()), 0);
         init_rsqrt_table();
         Write_Empty_Master_Lists(dir);
-        dir.write("w.wld", LOADING_WORLD);
+        dir.write("w.wld", World_Text());
         for (const char *name : {"netmsg.txt", "taunts.txt", "netsquad.txt"})
             dir.write(std::string("objects/") + name, "text\n");
         config = new CConfiguration;
@@ -118,6 +134,51 @@ TEST_F(NetworkLoadingWorld, PlayersGearsJoinTheirSidesSquadTheFirstFormingIt)
     ASSERT_NE(Join(0x8007, 5), nullptr);
     for (int side = 1; side <= 3; ++side)
         EXPECT_EQ(net->GetSquad(side), before[side - 1]) << side;
+}
+
+// The host of a game of all against all, on a world with three spawn
+// points.
+class NetworkSpawnWorld : public NetworkLoadingWorld {
+protected:
+    const char *World_Text() const override { return SPAWN_WORLD; }
+    // The host's go-ahead to the player: the point it names, as its log
+    // tells it (0 when none).
+    unsigned Given(Log_Capture &log, unsigned short player, unsigned char side)
+    {
+        const size_t before = log.Lines.size();
+        net->SendWorldStatus(player, side);
+        const std::string said = "network: player " + std::to_string(player) + " is given spawn point ";
+        for (size_t i = before; i < log.Lines.size(); ++i)
+            if (size_t at = log.Lines[i].find(said); at != std::string::npos)
+                return static_cast<unsigned>(std::stoul(log.Lines[i].substr(at + said.size())));
+        return 0;
+    }
+};
+
+// Two newcomers whose network ids agree modulo the three points (2 and 5)
+// enter one after the other, the first unit not yet seen in the world (its
+// first state has not come): each starts on a point of his own. A newcomer
+// who asks again keeps his point; once the first one's unit is in the
+// world, where it stands decides, and off the points it holds none.
+TEST_F(NetworkSpawnWorld, NewcomersOfAGameOfAllAgainstAllStartOnPointsOfTheirOwn)
+{
+    config->SetMpGameType(MP_DEATHMATCH);
+    ASSERT_EQ(world->Count_Spawn_Points(0), 3);
+    Log_Capture log;
+    // The host's welcome, then the newcomer's unit made, as his entry does.
+    EXPECT_EQ(Given(log, 2, 2), 3u) << "his own machine's point, network id + 1";
+    Entity_Class *first = Join(0x8002, 2);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Given(log, 5, 2), 1u) << "the point after the one given to player 2";
+    ASSERT_NE(Join(0x8005, 2), nullptr);
+    EXPECT_EQ(Given(log, 2, 2), 3u) << "player 2 asks again";
+    // Player 2's unit is seen, 80 m off the points: his is free again.
+    Matrix_3D_Class away;
+    away.p[0] = 150.0;
+    away.p[2] = 180.0;
+    first->Set_Transform(away);
+    first->SetInWorld(true);
+    EXPECT_EQ(Given(log, 8, 2), 3u);
 }
 
 }   // namespace network_loading_world_test

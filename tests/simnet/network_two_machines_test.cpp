@@ -255,6 +255,13 @@ protected:
             return done();
         });
     }
+    // A unit made on machine i, let go there.
+    void Release_On(int i, Entity_Class *unit)
+    {
+        Enter(i);
+        unit->Release();
+        Leave(i);
+    }
     std::string Notice(int i) const { return m[i].console.GetNotifyText() ? m[i].console.GetNotifyText() : ""; }
     std::string Message(int i) const { return m[i].console.GetMessageText() ? m[i].console.GetMessageText() : ""; }
 
@@ -767,6 +774,89 @@ TEST_F(NetworkRounds, AHeldTriggerFiresAsManyRoundsAMinuteInANetworkGameAsAlone)
     const int network = Rounds_A_Minute(*static_cast<Cannon_Player *>(m[0].local), true);
     EXPECT_GT(single, 100);
     EXPECT_NEAR(network, single, 1) << "alone " << single << " rounds a minute, in the game " << network;
+}
+
+namespace {
+
+// A computer unit's gear with the heavy cannon, whose brain pulls the
+// trigger whenever it may fire; its state goes out as a computer walker's.
+class Cannon_Walker : public simnet_test::Cannoneer {
+public:
+    Cannon_Walker() : Cannoneer(false) { cannon->SetAmmo(1000); }
+    bool CheckFiringSolution(double) override { return true; }
+    void CreateDataPacket(packet *p, double time, bool force, int *counter, float interval) override
+    {
+        Cannoneer::CreateDataPacket(p, time, force, counter, interval);
+        Packet_Put_U16(*p, 2, Packet_Kind_Value('B', 'G'));
+        p->length = Gunner::GEAR_STATE_SIZE;
+    }
+};
+
+}   // namespace
+
+// The host's computer gear fires its cannon for ten seconds: bob's copy of
+// it fires too, as many rounds give or take a burst, and stops when the
+// gear on the host does.
+TEST_F(NetworkTwoMachines, AComputerUnitFiringOnTheHostFiresOnTheOtherMachine)
+{
+    constexpr int UNIT = 0x0124;
+    constexpr double STEP = 1.0 / 64;
+    auto computer = [&](Cannon_Walker *gear) {
+        gear->ForceObjectId(UNIT);
+        gear->SetSide(2);
+        gear->SetControllerId(id[0]);
+        return gear;
+    };
+    Enter(1);
+    Cannon_Walker *copy = computer(new Cannon_Walker);
+    copy->SetRemote();
+    copy->SetInitializing(false);
+    Leave(1);
+    Enter(0);
+    ASSERT_TRUE(m[0].net->AmIHost());
+    Cannon_Walker *gear = computer(new Cannon_Walker);
+    m[0].net->AddAIUnit(gear);
+    gear->FireWeapon();
+    Leave(0);
+    for (Machine &machine : m)
+        machine.timer.Set_Time_Mode(STEP);
+    // Each machine's frame: its session, then its units, as the world runs
+    // them. Bob's frame waits for the host's last state (each goes out
+    // within half a second of the last), as a machine whose frames take
+    // their time would have it: in one process the frames run far faster
+    // than the packets travel.
+    const double start = m[0].timer.Total_Time();
+    bool kept = true;
+    auto frame = [&] {
+        Enter(0);
+        Step(0);
+        gear->Frame(STEP);
+        const double sent = m[0].timer.Total_Time();
+        Leave(0);
+        Enter(1);
+        kept = kept && Wait_Until([&] {
+            m[1].net->ProcessIncomingPackets();
+            return sent < start + 0.5 || copy->GetLastPktNumber() + 0.5 >= sent;
+        });
+        copy->Frame(STEP);
+        Leave(1);
+    };
+    for (int n = 0; n < 10 * 64; ++n)
+        frame();
+    EXPECT_TRUE(kept) << "the host's states stopped reaching bob";
+    const int fired = gear->cannon->GetBulletCount(), seen = copy->cannon->GetBulletCount();
+    EXPECT_GT(fired, 5);
+    EXPECT_GT(seen, 0) << "bob's copy never fired";
+    EXPECT_NEAR(seen, fired, 2) << "the host's gear fired " << fired << " rounds, bob's copy " << seen;
+    Enter(0);
+    gear->StopWeapon();
+    Leave(0);
+    EXPECT_TRUE(Wait_Until([&] {
+        frame();
+        return !copy->IsFiringWeapon();
+    })) << "bob's copy fires on";
+    Release_On(0, gear);
+    Release_On(1, copy);
 }
 
 // Alice's gear throws a grenade of her second kind: her machine tells the

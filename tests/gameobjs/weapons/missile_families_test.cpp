@@ -242,30 +242,39 @@ TEST_F(Missiles, AGuidedShellSteersOnlyPastTheTopOfItsArc)
 
 // A guided shell keeps its target's lock warning up in every guided step,
 // the target lying ahead or not, as each frame's step of the target lowers
-// it; the warning goes with the guidance.
+// it; the warning goes with the guidance. A shell past its launcher's range
+// steers on (a shell ignores its range), and so keeps the warning up too.
 TEST_F(Missiles, AGuidedShellHoldsTheWarningWhileItIsGuided)
 {
-    Armed_Unit *owner = new Armed_Unit(false);
-    Target_Unit *target = new Target_Unit;
-    target->Transform.p[2] = -100;
-    target->SetWorldSphere(0, 0, -100, 2);
-    CGuidedMortarMissile *shell = new CGuidedMortarMissile(nullptr, nullptr, 10, owner, target, 0.045, 0.5);
-    Vector_3D_Class level(0, 0, -10);
-    shell->SetVelocity(level);
-    auto warned = [target] { return (target->Game_Flags & UNIT_FLAG_MISSILE_WARNING) != 0; };
-    for (int frame = 0; frame < 4; ++frame) {
+    for (const bool pastRange : {false, true}) {
+        SCOPED_TRACE(pastRange ? "past the range" : "within the range");
+        Armed_Unit *owner = new Armed_Unit(false);
+        Target_Unit *target = new Target_Unit;
+        target->Transform.p[2] = -100;
+        target->SetWorldSphere(0, 0, -100, 2);
+        CGuidedMortarMissile *shell = new CGuidedMortarMissile(nullptr, nullptr, 10, owner, target, 0.045, 0.5);
+        if (pastRange) {
+            shell->SetOrigin(Vector_3D_Class(0, 0, 50));
+            shell->SetMaxDistance(10 * 10);
+        }
+        Vector_3D_Class level(0, 0, -10);
+        shell->SetVelocity(level);
+        auto warned = [target] { return (target->Game_Flags & UNIT_FLAG_MISSILE_WARNING) != 0; };
+        for (int frame = 0; frame < 4; ++frame) {
+            target->Simulate(0.01);
+            shell->Simulate(0.01);
+            EXPECT_TRUE(warned()) << "frame " << frame;
+        }
+        EXPECT_TRUE(shell->IsAhead());
+        EXPECT_EQ(shell->IsFalling(), pastRange);
         target->Simulate(0.01);
         shell->Simulate(0.01);
-        EXPECT_TRUE(warned()) << "frame " << frame;
+        EXPECT_EQ(shell->GetTarget(), nullptr) << "the guidance is over";
+        EXPECT_FALSE(warned());
+        shell->Release();
+        target->Release();
+        owner->Release();
     }
-    EXPECT_TRUE(shell->IsAhead());
-    target->Simulate(0.01);
-    shell->Simulate(0.01);
-    EXPECT_EQ(shell->GetTarget(), nullptr) << "the guidance is over";
-    EXPECT_FALSE(warned());
-    shell->Release();
-    target->Release();
-    owner->Release();
 }
 
 // The world may let go of a killed target while a guided shell flies at
