@@ -712,7 +712,7 @@ void NetServer::On_Hello(Client &c, const NetFrame &f)
     uint8_t slowed = NF_SLOWED_UNSAID;
     if (const int64_t wait = Login_Blocked(c, &slowed)) {
         // Refused before any challenge: a guess costs the server nothing.
-        Send_Login_Failed(c, wait, slowed);
+        Send_Login_Failed(c, wait, slowed, false);
         if (++c.failures >= Config.loginAttempts)
             enet_peer_disconnect_later(c.peer, 0);
         return;
@@ -782,10 +782,18 @@ void NetServer::On_Proof(Client &c, const NetFrame &f)
         Checked.fetch_add(1);
     good = good && c.known && Account_Check(c.account, c.nonce, proof, clientKey);
     if (!good) {
-        if (!blocked)
-            Count_Failure(c);
         c.state = Login::Hello;
-        Send_Login_Failed(c, wait, slowed);
+        if (blocked) {
+            Send_Login_Failed(c, wait, slowed, false);
+        } else {
+            // A wrong password that makes the next try wait says so now: a
+            // player who takes longer than the wait to try again would
+            // otherwise never hear of it.
+            Count_Failure(c);
+            uint8_t next = NF_SLOWED_UNSAID;
+            const int64_t nextWait = Login_Blocked(c, &next);
+            Send_Login_Failed(c, nextWait, next, true);
+        }
         if (++c.failures >= Config.loginAttempts)
             enet_peer_disconnect_later(c.peer, 0);
         return;
@@ -870,15 +878,17 @@ int64_t NetServer::Login_Blocked(const Client &c, uint8_t *slowed)
     return std::max(address, account);
 }
 
-// A slowed try hears how long to wait (whole seconds, rounded up), so that
-// a right password is not taken for a wrong one.
-void NetServer::Send_Login_Failed(Client &c, int64_t waitMs, uint8_t slowed)
+// A slowed try hears how long to wait (whole seconds, rounded up), and
+// whether its password was checked: a try refused unchecked may have had
+// the right one, a wrong one hears the wait of the next.
+void NetServer::Send_Login_Failed(Client &c, int64_t waitMs, uint8_t slowed, bool checked)
 {
     NetFrame out = Frame_Lobby(NF_MSG_LOGIN_FAILED);
     if (waitMs > 0) {
         BodyWriter w(out);
         w.U32(static_cast<uint32_t>((waitMs + 999) / 1000));
         w.U8(slowed);
+        w.U8(checked ? NF_LOGIN_WRONG : NF_LOGIN_UNCHECKED);
     }
     Send(c, out);
 }

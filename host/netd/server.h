@@ -221,8 +221,9 @@ private:
     // *slowed says which count makes it wait (NF_SLOWED_*).
     int64_t Login_Blocked(const Client &c, uint8_t *slowed);
     // A refused login, with the seconds to wait and the count that slowed
-    // it when it was slowed.
-    void Send_Login_Failed(Client &c, int64_t waitMs, uint8_t slowed);
+    // it when it was slowed; checked: its password was wrong, and the wait
+    // is the next try's.
+    void Send_Login_Failed(Client &c, int64_t waitMs, uint8_t slowed, bool checked);
     void Count_Failure(const Client &c);
     void Count_Success(const Client &c);
     Guesses &Guesses_Of(std::unordered_map<std::string, Guesses> &table, const std::string &key);
