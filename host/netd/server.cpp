@@ -1883,8 +1883,11 @@ void NetServer::Send(Client &to, const NetFrame &f, bool reliable)
     int n = Frame_Build(f, bytes);
     if (n == 0 || !to.peer || to.closing)
         return;
+    const bool record = f.kind == NF_FRAME_LOBBY && f.code == NF_MSG_PLAYERS_STORE;
     if (!reliable || f.kind != NF_FRAME_LOBBY || !to.readsBatches || to.state != Login::In) {
         Flush_Batch(to);
+        if (record)
+            RecordPackets.fetch_add(1);
         Send_Datagram(to, bytes, static_cast<size_t>(n), reliable);
         return;
     }
@@ -1895,10 +1898,11 @@ void NetServer::Send(Client &to, const NetFrame &f, bool reliable)
     const auto append = [&] {
         return to.readsCompact ? Compact_Append(to.batch, to.batchLast, bytes, n) : Batch_Append(to.batch, bytes, n);
     };
-    if (append())
-        return;
-    Flush_Batch(to);
-    append();
+    if (!append()) {
+        Flush_Batch(to);
+        append();
+    }
+    to.batchHoldsRecord = to.batchHoldsRecord || record;
 }
 
 // The batch's room stays with the client for his next one.
@@ -1906,6 +1910,9 @@ void NetServer::Flush_Batch(Client &to)
 {
     if (to.batch.empty())
         return;
+    if (to.batchHoldsRecord)
+        RecordPackets.fetch_add(1);
+    to.batchHoldsRecord = false;
     Send_Datagram(to, to.batch.data(), to.batch.size(), true);
     to.batch.clear();
 }

@@ -101,8 +101,9 @@ public:
     int LimitedFrames() const { return Limited.load(); }
     // Test access: proofs the server has checked against an entry so far.
     int CheckedProofs() const { return Checked.load(); }
-    // Test access: packets built so far for the records of lists that go
-    // a frame a datagram.
+    // Test access: packets built so far that carry players' list records,
+    // whichever way they went (a record's own, one shared by every list it
+    // goes in, or a batch).
     int ListRecordPackets() const { return RecordPackets.load(); }
 
 private:
@@ -133,6 +134,7 @@ private:
         bool readsCompact = false;        // and those batches compact
         std::vector<uint8_t> batch;       // lobby frames gathered for it this round
         std::vector<uint8_t> batchLast;   // the last of them, which a compact batch's next one is written against
+        bool batchHoldsRecord = false;    // the batch holds a player's list record
         // The lobby's player list still on its way to it: the players in
         // the lobby when the list began and those who came since, sent as
         // its queue drains, and whether his entry is told once it is

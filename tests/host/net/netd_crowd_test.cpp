@@ -10,12 +10,14 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/net/accounts.h"
 #include "host/net/connection.h"
 #include "host/net/wire.h"
 #include "tests/support/net_session.h"
+#include "tools/netchaos/relay.h"
 
 namespace {
 
@@ -269,7 +271,10 @@ TEST_F(NetServerCrowd, ALineFromAPlayerTheNewcomersListHasNotReachedIsNamed)
 // A crowd of clients that each read one frame a datagram: every list is
 // complete, each record came as a datagram of its own, and the server built
 // a packet for a player's record only when it changed (its latency, once a
-// second), not once for every list it went in.
+// second), not once for every list it went in. The crowd's lines vary (a
+// relay delays each datagram by up to 20 ms at random), so that the round
+// trip of the moment changes with nearly every acknowledgement, as on a
+// real line: a record that carried it would change as often.
 TEST(NetServerSingleFrameCrowd, EachPlayersRecordIsOnePacketForEveryList)
 {
     constexpr int SIZE = 120;
@@ -281,16 +286,39 @@ TEST(NetServerSingleFrameCrowd, EachPlayersRecordIsOnePacketForEveryList)
     s.maxClientsPerAddress = SIZE + 10;
     Net_Test_Server server(users, s);
     ASSERT_TRUE(server.Started);
-    Crowd crowd(server.Port(), SIZE, 1);
+    NetChaos relay;
+    NetChaos::Settings line;
+    line.serverPort = server.Port();
+    line.delayMs = 1;
+    line.jitterMs = 20;
+    line.maxClients = SIZE + 10;
+    ASSERT_TRUE(relay.Start(line));
+    std::thread relayThread([&] { relay.Run(); });
+    struct Stop_Relay {
+        NetChaos &relay;
+        std::thread &thread;
+        ~Stop_Relay()
+        {
+            relay.Stop();
+            thread.join();
+        }
+    } stopRelay{relay, relayThread};
+    const auto start = std::chrono::steady_clock::now();
+    Crowd crowd(relay.Port(), SIZE, 1);
     ASSERT_TRUE(crowd.Until_Lists_Complete());
+    const int seconds = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count());
     int records = 0;
     for (const Crowd_Member &m : crowd.Members) {
         EXPECT_GE(m.datagrams, m.records) << Crowd_Name(m.index);
         records += m.records;
     }
     ASSERT_GE(records, SIZE * SIZE);
-    EXPECT_LT(server.Server.ListRecordPackets() * 10, records)
-        << server.Server.ListRecordPackets() << " packets for " << records << " records";
+    // A record changes once a second at most (its latency): each player's
+    // first packet, and one for each second begun since.
+    const int packets = server.Server.ListRecordPackets();
+    EXPECT_LE(packets, SIZE * (seconds + 2)) << packets << " packets in " << seconds << " s";
+    EXPECT_LT(packets * 10, records) << packets << " packets for " << records << " records";
 }
 
 // A crowd's connections all wait in the server's socket: one round takes
