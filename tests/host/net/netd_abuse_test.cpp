@@ -1030,6 +1030,34 @@ TEST(NetServerAbuse, WaitingConnectionsGiveWayToANewcomerWhenTheServerIsFull)
     EXPECT_FALSE(alice.Disconnected || bob.Disconnected || carol.Disconnected || dave.Disconnected);
 }
 
+// A player whose machine stops without a word is given up once his line
+// has brought nothing for the line's time-out (15 s; the README says so),
+// not after ENet's own, which grows with the round trip: the others in
+// his session are told then, and the log says he timed out.
+TEST(NetServerAbuse, ASilentLineIsGivenUpAtTheLinesTimeOut)
+{
+    EXPECT_EQ(NetServer::Settings().lineTimeoutSeconds, 15);
+    Log_Capture log;
+    NetServer::Settings s;
+    s.lineTimeoutSeconds = 2;
+    Net_Test_Server server(net_scenarios::Users(), s);
+    ASSERT_TRUE(server.Started);
+    Raw_Client alice(server.Port()), bob(server.Port());
+    ASSERT_TRUE(alice.Login("alice", "alice-pw") && bob.Login("bob", "bob-pw"));
+    // Alice keeps her line alive while she waits; bob's stops dead.
+    bob.Disconnected = true;
+    enet_host_destroy(bob.Host);
+    bob.Host = enet_host_create(nullptr, 1, NF_CHANNELS, 0, 0);
+    const auto stopped = std::chrono::steady_clock::now();
+    NetFrame gone;
+    ASSERT_TRUE(alice.Receive(NF_MSG_PLAYERS_REMOVE, gone, 8000));
+    const auto after = std::chrono::steady_clock::now() - stopped;
+    EXPECT_GE(after, std::chrono::milliseconds(1500));
+    EXPECT_TRUE(log.Contains("(bob, 127.0.0.1) left: his connection timed out"));
+    EXPECT_TRUE(Wait_Until([&] { return server.Server.ClientCount() == 1; }));
+    EXPECT_FALSE(alice.Disconnected);
+}
+
 // Every departure is logged with its cause: a player who quits, one who
 // hangs up, one whose line falls silent, and a connection that had not
 // logged in whose line falls silent (ENet gives such a line up after some
