@@ -440,10 +440,6 @@ MT7_PLAY_DIR=${CMAKE_SOURCE_DIR}/tests/play
       set(lib netchaos_core)
       set(extra mt7netd_core)
     endif()
-    # The crowd's tests put the relay between a crowd and the server.
-    if(rel STREQUAL "host/net")
-      set(extra netchaos_core)
-    endif()
     # The layout tests run the layout generator and check in-process.
     if(rel STREQUAL "shell/screens")
       set(extra shell_tool_units)

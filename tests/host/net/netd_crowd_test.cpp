@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -17,7 +18,6 @@
 #include "host/net/connection.h"
 #include "host/net/wire.h"
 #include "tests/support/net_session.h"
-#include "tools/netchaos/relay.h"
 
 namespace {
 
@@ -94,9 +94,17 @@ public:
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(NET_TEST_DEADLINE_MS);
         ENetEvent e;
+        std::uniform_int_distribution<int> pause(0, JitterMs * 1000);
         while (std::chrono::steady_clock::now() < end && !done()) {
-            if (enet_host_service(Host, &e, 5) > 0)
+            if (JitterMs > 0) {
+                // What comes meanwhile waits in the socket, and is
+                // acknowledged late.
+                std::this_thread::sleep_for(std::chrono::microseconds(pause(Random)));
+                while (enet_host_service(Host, &e, 0) > 0)
+                    Handle(e);
+            } else if (enet_host_service(Host, &e, 5) > 0) {
                 Handle(e);
+            }
             while (also && enet_host_service(also, &e, 0) > 0)
                 Handle(e);
         }
@@ -128,6 +136,10 @@ public:
 
     std::vector<Crowd_Member> Members;
     std::unique_ptr<Crowd_Member> Late;
+    // Up to this long between the crowd's looks at its socket, at random
+    // (0: it looks all the time): the round trips the server measures vary
+    // as on a real line.
+    int JitterMs = 0;
 
 private:
     bool Complete() const
@@ -191,6 +203,7 @@ private:
     }
 
     ENetHost *Host = nullptr;
+    std::mt19937 Random{7};
 };
 
 }   // namespace
@@ -271,10 +284,10 @@ TEST_F(NetServerCrowd, ALineFromAPlayerTheNewcomersListHasNotReachedIsNamed)
 // A crowd of clients that each read one frame a datagram: every list is
 // complete, each record came as a datagram of its own, and the server built
 // a packet for a player's record only when it changed (its latency, once a
-// second), not once for every list it went in. The crowd's lines vary (a
-// relay delays each datagram by up to 20 ms at random), so that the round
-// trip of the moment changes with nearly every acknowledgement, as on a
-// real line: a record that carried it would change as often.
+// second), not once for every list it went in. The crowd's round trips
+// vary (it looks at its socket every 0 to 20 ms, at random), so that the
+// round trip of the moment changes with nearly every acknowledgement, as
+// on a real line: a record that carried it would change as often.
 TEST(NetServerSingleFrameCrowd, EachPlayersRecordIsOnePacketForEveryList)
 {
     constexpr int SIZE = 120;
@@ -286,25 +299,9 @@ TEST(NetServerSingleFrameCrowd, EachPlayersRecordIsOnePacketForEveryList)
     s.maxClientsPerAddress = SIZE + 10;
     Net_Test_Server server(users, s);
     ASSERT_TRUE(server.Started);
-    NetChaos relay;
-    NetChaos::Settings line;
-    line.serverPort = server.Port();
-    line.delayMs = 1;
-    line.jitterMs = 20;
-    line.maxClients = SIZE + 10;
-    ASSERT_TRUE(relay.Start(line));
-    std::thread relayThread([&] { relay.Run(); });
-    struct Stop_Relay {
-        NetChaos &relay;
-        std::thread &thread;
-        ~Stop_Relay()
-        {
-            relay.Stop();
-            thread.join();
-        }
-    } stopRelay{relay, relayThread};
     const auto start = std::chrono::steady_clock::now();
-    Crowd crowd(relay.Port(), SIZE, 1);
+    Crowd crowd(server.Port(), SIZE, 1);
+    crowd.JitterMs = 20;
     ASSERT_TRUE(crowd.Until_Lists_Complete());
     const int seconds = static_cast<int>(
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count());
