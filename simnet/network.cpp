@@ -341,10 +341,19 @@ bool Network_Class::FinalTalliesIn()
 {
     if (!gameEnded || !netAPI)
         return true;
-    std::string missing;
-    for (const NS_PlayerStat &player : netAPI->CopyPlayers())
-        if (player.id != myNetworkId && !(player.statsReceived && player.stats.further[NETWORK_STATS_ENDED]))
-            missing += (missing.empty() ? "" : ", ") + std::string(player.name, strnlen(player.name, 15));
+    // A player who left before the end sends no tallies of it: the board
+    // keeps those he sent last, and nobody waits for him.
+    std::string missing, gone;
+    for (const NS_PlayerStat &player : netAPI->CopyPlayers()) {
+        if (player.id == myNetworkId || (player.statsReceived && player.stats.further[NETWORK_STATS_ENDED]))
+            continue;
+        std::string &list = HasLeft(player.id) ? gone : missing;
+        list += (list.empty() ? "" : ", ") + std::string(player.name, strnlen(player.name, 15));
+    }
+    if (!gone.empty() && !leaversLogged)
+        mt7_log(MT7_LOG_INFO, "network: %s left before the end; the statistics keep the tallies sent before",
+                gone.c_str());
+    leaversLogged = leaversLogged || !gone.empty();
     if (missing.empty())
         return true;
     // By the wall clock: frames of a fixed step may run faster than it,

@@ -599,6 +599,7 @@ private:
     // (-1: not yet).
     double talliesAskedAt = -1;
     bool talliesWaitOver = false;
+    bool leaversLogged = false;   // those who left before the end were named
     // The connection's traffic when play began here, and that moment:
     // the game's end logs this machine's rate of packets and bytes.
     double playStartTime = -1;

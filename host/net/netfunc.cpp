@@ -792,6 +792,12 @@ void NETFunc::Take(const NetFrame &f)
             // Which count slowed it; anything else is taken as not said.
             if (!r.U8(m_loginSlowed) || m_loginSlowed > NF_SLOWED_ACCOUNT)
                 m_loginSlowed = NF_SLOWED_UNSAID;
+            // A refusal without a wait was a wrong password; one with a wait
+            // says whether the password was checked (an older server does
+            // not: the try is taken as unchecked).
+            uint8_t checked = NF_LOGIN_UNCHECKED;
+            r.U8(checked);
+            m_loginWrong = m_loginWait == 0 || checked == NF_LOGIN_WRONG;
         }
         break;
     case NF_MSG_LOGGED_IN:
@@ -1336,6 +1342,10 @@ int NETFunc::Send_Hello(const char *user, const char *secret, bool ticket)
     m_user = user;
     m_secret = secret;
     m_ticket = ticket;
+    // What the last refusal said is not this login's.
+    m_loginWait = 0;
+    m_loginSlowed = NF_SLOWED_UNSAID;
+    m_loginWrong = true;
     if (again) {
         m_loginStep = Login_Step::Connecting;
         return NF_OK;

@@ -461,6 +461,9 @@ public:
     uint32_t LoginWaitSeconds() const { return m_loginWait; }
     // Which count of failed logins made it wait (NF_SLOWED_*).
     uint8_t LoginSlowedBy() const { return m_loginSlowed; }
+    // Whether the last refused login had a wrong name or password (with a
+    // wait: the next try's), rather than coming while slowed unchecked.
+    bool LoginWasWrong() const { return m_loginWrong; }
     // True once, after the connection of a logged-in player ended without
     // his asking (the server stopped, or the line went).
     bool TakeConnectionEnded();
@@ -648,6 +651,7 @@ private:
     bool m_takenOver = false;
     uint32_t m_loginWait = 0;
     uint8_t m_loginSlowed = 0;
+    bool m_loginWrong = true;
     bool m_connectionEnded = false;
     bool m_gotGameSetup = false;
     GameSetup m_gameSetup;

@@ -72,6 +72,10 @@ constexpr uint8_t NF_LOBBY_CODE_TAG = 0x73;
 // this address, the address's whatever the account, the account's whatever
 // the address (0: not said).
 enum : uint8_t { NF_SLOWED_UNSAID = 0, NF_SLOWED_PAIR = 1, NF_SLOWED_ADDRESS = 2, NF_SLOWED_ACCOUNT = 3 };
+// Whether a slowed refusal checked the password: not (the try came while
+// slowed, and may have had the right one), or it was wrong and the wait is
+// the next try's.
+enum : uint8_t { NF_LOGIN_UNCHECKED = 0, NF_LOGIN_WRONG = 1 };
 
 // Our own codes, in high bytes no Part uses. The list codes come in threes:
 // clear, store, remove.
@@ -79,9 +83,11 @@ enum : uint16_t {
     NF_MSG_LOGIN_HELLO = 0x206E,       // c->s: user name\0, then 1 when the secret is a one-time ticket [, u8 features]
     NF_MSG_LOGIN_CHALLENGE = 0x216E,   // s->c: salt[16], u32 iterations, nonce[16] [, new salt[16], u32 new iterations]
     NF_MSG_LOGIN_PROOF = 0x226E,       // c->s: proof[32] [, the new stored key masked[32], when offered]
-    NF_MSG_LOGIN_FAILED = 0x236E,      // s->c: nothing, or u32 seconds when the try came while its account or
-                                       // address is slowed by failed logins, then u8 which count slowed it
-                                       // (NF_SLOWED_*; a client that knows no more reads nothing)
+    NF_MSG_LOGIN_FAILED = 0x236E,      // s->c: nothing, or u32 seconds when the account or address is slowed
+                                       // by failed logins, then u8 which count slowed it (NF_SLOWED_*), then
+                                       // u8 NF_LOGIN_UNCHECKED (the try came while slowed) or NF_LOGIN_WRONG
+                                       // (a wrong password; the next try waits); a client that knows no more
+                                       // reads no further
     NF_MSG_SERVERS_CLEAR = 0x246E,
     NF_MSG_SERVERS_STORE = 0x256E,
     NF_MSG_SERVERS_REMOVE = 0x266E,

@@ -42,6 +42,8 @@ constexpr int64_t QUIT_GRACE_MS = 10000;   // a quitter's own goodbye, on a bad 
 // ENet gives a peer up only after NF_PEER_TIMEOUT_MIN_MS, and a live one
 // is heard from (pings, acknowledgements) every second or so.
 constexpr uint32_t TIMED_OUT_SILENCE_MS = 5000;
+// Players who left a game that it remembers, the latest.
+constexpr size_t LEAVERS_KEPT = 32;
 // Entries an unknown name's challenge looks through for one of its kind.
 constexpr size_t POSE_PROBES = 64;
 // A newcomer's list of a crowded lobby goes out as his acknowledgements
@@ -199,6 +201,7 @@ void NetServer::Step(int timeoutMs)
     if (heard || Unflushed)
         Flush();
     Close_Idle_Logins();
+    Give_Up_Silent_Lines();
     Let_Go_Of_Quitters();
     if (Now_Ms() - LastLatencyMs >= LATENCY_PERIOD_MS) {
         LastLatencyMs = Now_Ms();
@@ -425,6 +428,41 @@ void NetServer::Close_Idle_Logins()
     }
 }
 
+// A line that brings nothing at all for the line's time-out has gone: a
+// live one brings acknowledgements and pings every second or so, also on a
+// line that loses many datagrams. ENet would give it up only after its own
+// time-outs, which grow with the line's round trip (some 25 s on a quick
+// one), while the other players of his game wait for him. Looked at with
+// the idle logins, on the steady clock (the tests' stepped clock stands
+// still for the guesses).
+void NetServer::Give_Up_Silent_Lines()
+{
+    const int64_t now = Now_Ms();
+    if (now >= LastSilenceSweep && now - LastSilenceSweep < LOGIN_SWEEP_MS)
+        return;
+    LastSilenceSweep = now;
+    const int64_t limit = static_cast<int64_t>(Config.lineTimeoutSeconds) * 1000;
+    for (auto it = Clients.begin(); it != Clients.end();) {
+        Client &c = it->second;
+        if (!c.peer || c.closing) {
+            ++it;
+            continue;
+        }
+        if (c.lineMovedMs == 0 || c.peer->incomingDataTotal != c.lineBytes) {
+            c.lineBytes = c.peer->incomingDataTotal;
+            c.lineMovedMs = now;
+        }
+        if (now - c.lineMovedMs < limit) {
+            ++it;
+            continue;
+        }
+        Log_Departure(c, static_cast<uint32_t>(std::max<int64_t>(now - c.lineMovedMs, TIMED_OUT_SILENCE_MS)));
+        Leave_Session(c, false);
+        enet_peer_disconnect_now(c.peer, 0);
+        Erase_Client(it++);
+    }
+}
+
 // A player who quit but whose connection stays open (a client that never
 // closes it, or whose goodbye was lost) would keep its peer, and with it a
 // slot of the server, for as long as it answers: after a grace it is cut.
@@ -526,7 +564,8 @@ void NetServer::Handle_Disconnect(_ENetPeer *peer)
     auto it = Clients.find(peer);
     if (it == Clients.end())
         return;
-    Log_Departure(it->second);
+    const Client &c = it->second;
+    Log_Departure(c, c.lineHeardAt ? Host->serviceTime - c.lineHeardAt : 0);
     Leave_Session(it->second, false);
     Erase_Client(it);
 }
@@ -534,11 +573,10 @@ void NetServer::Handle_Disconnect(_ENetPeer *peer)
 // A line silent for a while before its end timed out (ENet waits far longer
 // before it gives a peer up); one heard from lately was hung up. A
 // connection the server closed itself was logged then.
-void NetServer::Log_Departure(const Client &c)
+void NetServer::Log_Departure(const Client &c, uint32_t silentMs)
 {
     if (c.closing || !c.peer)
         return;
-    const uint32_t silentMs = c.lineHeardAt ? Host->serviceTime - c.lineHeardAt : 0;
     const bool timedOut = silentMs >= TIMED_OUT_SILENCE_MS;
     if (c.state == Login::In && timedOut)
         Log_From(c.peer->address.host, MT7_LOG_INFO,
@@ -712,7 +750,7 @@ void NetServer::On_Hello(Client &c, const NetFrame &f)
     uint8_t slowed = NF_SLOWED_UNSAID;
     if (const int64_t wait = Login_Blocked(c, &slowed)) {
         // Refused before any challenge: a guess costs the server nothing.
-        Send_Login_Failed(c, wait, slowed);
+        Send_Login_Failed(c, wait, slowed, false);
         if (++c.failures >= Config.loginAttempts)
             enet_peer_disconnect_later(c.peer, 0);
         return;
@@ -782,10 +820,18 @@ void NetServer::On_Proof(Client &c, const NetFrame &f)
         Checked.fetch_add(1);
     good = good && c.known && Account_Check(c.account, c.nonce, proof, clientKey);
     if (!good) {
-        if (!blocked)
-            Count_Failure(c);
         c.state = Login::Hello;
-        Send_Login_Failed(c, wait, slowed);
+        if (blocked) {
+            Send_Login_Failed(c, wait, slowed, false);
+        } else {
+            // A wrong password that makes the next try wait says so now: a
+            // player who takes longer than the wait to try again would
+            // otherwise never hear of it.
+            Count_Failure(c);
+            uint8_t next = NF_SLOWED_UNSAID;
+            const int64_t nextWait = Login_Blocked(c, &next);
+            Send_Login_Failed(c, nextWait, next, true);
+        }
         if (++c.failures >= Config.loginAttempts)
             enet_peer_disconnect_later(c.peer, 0);
         return;
@@ -870,15 +916,17 @@ int64_t NetServer::Login_Blocked(const Client &c, uint8_t *slowed)
     return std::max(address, account);
 }
 
-// A slowed try hears how long to wait (whole seconds, rounded up), so that
-// a right password is not taken for a wrong one.
-void NetServer::Send_Login_Failed(Client &c, int64_t waitMs, uint8_t slowed)
+// A slowed try hears how long to wait (whole seconds, rounded up), and
+// whether its password was checked: a try refused unchecked may have had
+// the right one, a wrong one hears the wait of the next.
+void NetServer::Send_Login_Failed(Client &c, int64_t waitMs, uint8_t slowed, bool checked)
 {
     NetFrame out = Frame_Lobby(NF_MSG_LOGIN_FAILED);
     if (waitMs > 0) {
         BodyWriter w(out);
         w.U32(static_cast<uint32_t>((waitMs + 999) / 1000));
         w.U8(slowed);
+        w.U8(checked ? NF_LOGIN_WRONG : NF_LOGIN_UNCHECKED);
     }
     Send(c, out);
 }
@@ -1044,6 +1092,9 @@ void NetServer::Leave_Session(Client &c, bool toLobby)
             Games.erase(id);
             Announce_Game(id, true);
         } else {
+            if (g->left.size() >= LEAVERS_KEPT)
+                g->left.erase(g->left.begin());
+            g->left.push_back({c.id, false});
             if (g->host == c.id) {
                 for (auto &e : Clients)
                     if (e.second.session == g->id) {
@@ -1564,10 +1615,21 @@ void NetServer::Handle_Game_Packet(Client &c, NetFrame &f, bool reliable)
     f.body[1] = static_cast<uint8_t>(c.id >> 8);
     if (f.target != 0) {
         Client *p = Find_Client(f.target);
-        if (!p || p->session != g->id)
-            Drop(c, "game packet for a player not in the game", 0);
-        else
+        if (p && p->session == g->id) {
             Send(*p, f, reliable);
+            return;
+        }
+        auto leaver = std::find_if(g->left.begin(), g->left.end(),
+                                   [&](const Game::Leaver &l) { return l.id == f.target; });
+        if (leaver == g->left.end()) {
+            Drop(c, "game packet for a player not in the game", 0);
+        } else if (!leaver->told) {
+            // Sent before its sender heard that he left: an ordinary leave.
+            leaver->told = true;
+            Log_From(c.peer->address.host, MT7_LOG_INFO,
+                     "mt7netd: player %u left game %u; packets still sent to him (by player %u first) are not passed on",
+                     f.target, g->id, c.id);
+        }
         return;
     }
     for (auto &e : Clients)
@@ -1880,8 +1942,11 @@ void NetServer::Send(Client &to, const NetFrame &f, bool reliable)
     int n = Frame_Build(f, bytes);
     if (n == 0 || !to.peer || to.closing)
         return;
+    const bool record = f.kind == NF_FRAME_LOBBY && f.code == NF_MSG_PLAYERS_STORE;
     if (!reliable || f.kind != NF_FRAME_LOBBY || !to.readsBatches || to.state != Login::In) {
         Flush_Batch(to);
+        if (record)
+            RecordPackets.fetch_add(1);
         Send_Datagram(to, bytes, static_cast<size_t>(n), reliable);
         return;
     }
@@ -1892,10 +1957,11 @@ void NetServer::Send(Client &to, const NetFrame &f, bool reliable)
     const auto append = [&] {
         return to.readsCompact ? Compact_Append(to.batch, to.batchLast, bytes, n) : Batch_Append(to.batch, bytes, n);
     };
-    if (append())
-        return;
-    Flush_Batch(to);
-    append();
+    if (!append()) {
+        Flush_Batch(to);
+        append();
+    }
+    to.batchHoldsRecord = to.batchHoldsRecord || record;
 }
 
 // The batch's room stays with the client for his next one.
@@ -1903,6 +1969,9 @@ void NetServer::Flush_Batch(Client &to)
 {
     if (to.batch.empty())
         return;
+    if (to.batchHoldsRecord)
+        RecordPackets.fetch_add(1);
+    to.batchHoldsRecord = false;
     Send_Datagram(to, to.batch.data(), to.batch.size(), true);
     to.batch.clear();
 }

@@ -37,6 +37,10 @@ public:
         int maxClients = 256;              // connections at once; one more is told the server is full
         int loginTimeoutSeconds = 30;      // a connection that has not logged in by then is closed
         int loginAttempts = 3;             // wrong proofs before the server hangs up
+        // A connection whose line has brought nothing for this long (not
+        // even an acknowledgement or a ping: the machine stopped, or its
+        // line went) is given up, and its player leaves his game.
+        int lineTimeoutSeconds = 15;
         // Key derivation rounds an account's entry should have: an older
         // entry is upgraded at its next login (a client that can).
         uint32_t iterations = NF_DEFAULT_ITERATIONS;
@@ -101,8 +105,9 @@ public:
     int LimitedFrames() const { return Limited.load(); }
     // Test access: proofs the server has checked against an entry so far.
     int CheckedProofs() const { return Checked.load(); }
-    // Test access: packets built so far for the records of lists that go
-    // a frame a datagram.
+    // Test access: packets built so far that carry players' list records,
+    // whichever way they went (a record's own, one shared by every list it
+    // goes in, or a batch).
     int ListRecordPackets() const { return RecordPackets.load(); }
 
 private:
@@ -133,6 +138,7 @@ private:
         bool readsCompact = false;        // and those batches compact
         std::vector<uint8_t> batch;       // lobby frames gathered for it this round
         std::vector<uint8_t> batchLast;   // the last of them, which a compact batch's next one is written against
+        bool batchHoldsRecord = false;    // the batch holds a player's list record
         // The lobby's player list still on its way to it: the players in
         // the lobby when the list began and those who came since, sent as
         // its queue drains, and whether his entry is told once it is
@@ -145,6 +151,8 @@ private:
         int64_t connectedAt = 0;
         int64_t heardAt = 0;              // its last frame (or its connection)
         uint32_t lineHeardAt = 0;         // ENet's time its line last brought anything, as last looked at
+        uint32_t lineBytes = 0;           // what its line had brought when last looked at
+        int64_t lineMovedMs = 0;          // when that last grew (the steady clock)
         // Datagrams queued for it and not yet acknowledged, at most: the
         // count its last measure found and those sent since; and what its
         // line had brought then (only what comes in acknowledges).
@@ -187,6 +195,13 @@ private:
         // Packed records, each led by its key, in the order they came.
         std::vector<std::vector<uint8_t>> aiPlayers;
         std::vector<std::vector<uint8_t>> stats;
+        // Players who have left it lately: the others' packets to them
+        // until they hear of it are no fault of theirs (said once each).
+        struct Leaver {
+            uint16_t id;
+            bool told;
+        };
+        std::vector<Leaver> left;
     };
 
     int Wait_For_Traffic(_ENetEvent &event, int timeoutMs);
@@ -194,7 +209,8 @@ private:
     bool Make_Room(const Client &newcomer);
     void Handle_Disconnect(_ENetPeer *peer);
     void Note_Lines_Heard();
-    void Log_Departure(const Client &c);
+    // silentMs: how long its line had brought nothing (a time-out from 5 s on).
+    void Log_Departure(const Client &c, uint32_t silentMs);
     void Handle_Receive(_ENetPeer *peer, const uint8_t *bytes, size_t length, uint8_t channel);
     void Handle_Lobby(Client &c, const NetFrame &f);
     void Handle_Game_Packet(Client &c, NetFrame &f, bool reliable);
@@ -210,6 +226,7 @@ private:
     void Close(Client &c, const char *why, bool afterQueued = false);
     void Say_Goodbye();
     void Close_Idle_Logins();
+    void Give_Up_Silent_Lines();
     void Let_Go_Of_Quitters();
 
     // Login.
@@ -221,8 +238,9 @@ private:
     // *slowed says which count makes it wait (NF_SLOWED_*).
     int64_t Login_Blocked(const Client &c, uint8_t *slowed);
     // A refused login, with the seconds to wait and the count that slowed
-    // it when it was slowed.
-    void Send_Login_Failed(Client &c, int64_t waitMs, uint8_t slowed);
+    // it when it was slowed; checked: its password was wrong, and the wait
+    // is the next try's.
+    void Send_Login_Failed(Client &c, int64_t waitMs, uint8_t slowed, bool checked);
     void Count_Failure(const Client &c);
     void Count_Success(const Client &c);
     Guesses &Guesses_Of(std::unordered_map<std::string, Guesses> &table, const std::string &key);
@@ -359,6 +377,7 @@ private:
     int64_t LastLatencyMs = 0;
     int64_t LastAnnounceMs = 0;   // when the last newcomers were told
     int64_t LastLoginSweep = 0;   // when the connections not logged in were last looked at
+    int64_t LastSilenceSweep = 0;   // when the lines were last looked at for silence
     std::vector<_ENetPeer *> Batched;   // connections with a batch gathered this round
     // The packet of each player's list record last sent a frame a datagram,
     // held by the server (one reference) for the next client it goes to.

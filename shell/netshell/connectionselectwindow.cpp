@@ -28,6 +28,7 @@ const char kNeedUpdateBlock[] = "needupdatedialogboxwindow";
 const char kServerFullBlock[] = "serverfulldialogboxwindow";
 const char kLoginRefusedBlock[] = "loginrefuseddialogboxwindow";
 const char kLoginSlowedBlock[] = "loginsloweddialogboxwindow";
+const char kLoginRefusedNotice[] = "loginrefuseddialogboxwindow.descriptionstatictext";
 const char kTakenOverBlock[] = "takenoverdialogboxwindow";
 const char kConnectionEndedBlock[] = "connectionendeddialogboxwindow";
 const char kServerSilentBlock[] = "serversilentdialogboxwindow";
@@ -387,8 +388,9 @@ void ServerSelectWindow::Tell(const char *block)
 // The slowed login's notice says what the failed logins slowed, as the
 // server named it (this account, this address, or the account from this
 // address; the notice's own text when it did not say), and ends with the
-// wait the server gave.
-void ServerSelectWindow::TellWait(uint32_t seconds, uint8_t slowed)
+// wait the server gave. A wrong password that made the next try wait is
+// told first as the refusal's notice tells it.
+void ServerSelectWindow::TellWait(uint32_t seconds, uint8_t slowed, bool wrong)
 {
     Tell(kLoginSlowedBlock);
     ovu_Control *notice = s_messageDialog ? s_messageDialog->FindControl(DialogBoxWindow::kDescription) : nullptr;
@@ -399,6 +401,11 @@ void ServerSelectWindow::TellWait(uint32_t seconds, uint8_t slowed)
         const ns_String said(kSlowedBlocks[slowed]);
         if (said.GetString())
             what = said.GetString();
+    }
+    if (wrong) {
+        const ns_String refused(kLoginRefusedNotice);
+        if (refused.GetString())
+            what = std::string(refused.GetString()) + " " + what;
     }
     const std::string text = what + " " + std::to_string(seconds) + " s.";
     notice->SetText(text.c_str(), static_cast<unsigned long>(text.size()));
@@ -542,8 +549,11 @@ OVU_ERRCODE ServerSelectWindow::Idle()
     // was refused (a wrong name or password, or too many of them).
     const uint32_t wait = refused && !full ? g_netfunc->LoginWaitSeconds() : 0;
     if (wait > 0) {
-        mt7_log(MT7_LOG_INFO, "lobby: the player is told his login must wait %u s", static_cast<unsigned>(wait));
-        TellWait(wait, g_netfunc->LoginSlowedBy());
+        const bool wrong = g_netfunc->LoginWasWrong();
+        mt7_log(MT7_LOG_INFO, "lobby: the player is told %s %u s",
+                wrong ? "his login was refused and his next must wait" : "his login must wait",
+                static_cast<unsigned>(wait));
+        TellWait(wait, g_netfunc->LoginSlowedBy(), wrong);
     } else if (full || refused) {
         mt7_log(MT7_LOG_INFO, "lobby: the player is told %s", full ? "the server is full" : "his login was refused");
         Tell(full ? kServerFullBlock : kLoginRefusedBlock);

@@ -139,7 +139,7 @@ public:
     bool AwaitingServer() const { return m_awaitingServer; }
     // Shows the message box of a layout block (one at a time).
     void Tell(const char *block);
-    void TellWait(uint32_t seconds, uint8_t slowed);
+    void TellWait(uint32_t seconds, uint8_t slowed, bool wrong);
     void CloseMessage();
     // How often the servers' counts are asked again while the list is up.
     static int RefreshMs;

@@ -472,6 +472,55 @@ TEST_F(NetworkTwoMachines, AMachineSilentAfterTheEndHoldsTheOthersOnlyUntilADead
     EXPECT_TRUE(log.Contains("no tallies of the end came from bob"));
 }
 
+// A player who leaves before the end is an ordinary leave, on every log:
+// packets still sent to him until his going is known are not passed on,
+// without an error; the end does not wait for his tallies, and the log
+// says he left, not that his tallies were lost.
+TEST_F(NetworkTwoMachines, APlayerWhoLeftBeforeTheEndIsNotWaitedForAtIt)
+{
+    ASSERT_TRUE(Frames_Until([&] { return On_Board(*api[0], id[1]); }));
+    Log_Capture leaving;
+    Enter(1);
+    m[1].net->StopNetwork();   // his game ends here: he quits it
+    Leave(1);
+    api[1]->Disconnect(true);
+    // Bob's machine stands still from now on.
+    ASSERT_TRUE(Wait_Until([&] {
+        Enter(0);
+        Step(0);
+        Leave(0);
+        return !Notice(0).empty();   // his leave, told
+    }));
+    packet late;
+    Packet_Put_U16(late, 2, 0x4242);
+    ASSERT_TRUE(api[0]->SendPacketTo(&late, id[1], true));
+    const auto logged = [&](const char *text) {
+        return Wait_Until([&] {
+            Enter(0);
+            Step(0);
+            Leave(0);
+            return leaving.Contains(text);
+        });
+    };
+    ASSERT_TRUE(logged("packets still sent to him"));
+    EXPECT_FALSE(leaving.Contains("dropped a frame"));
+    // A player who was never in the game is no leaver.
+    ASSERT_TRUE(api[0]->SendPacketTo(&late, 999, true));
+    EXPECT_TRUE(logged("game packet for a player not in the game"));
+    Enter(0);
+    m[0].net->SetWallClock(Test_Wall_Clock);
+    Test_Wall_Clock_Now = 200.0;   // the wall clock stands still too
+    ++m[0].stats.kills;
+    Step(0);
+    ASSERT_TRUE(m[0].net->HasGameEnded());
+    Log_Capture log;
+    EXPECT_TRUE(m[0].net->FinalTalliesIn());
+    Leave(0);
+    EXPECT_TRUE(log.Contains("bob left before the end"));
+    for (const std::string &line : log.Lines)
+        EXPECT_EQ(line.find("no tallies"), std::string::npos) << line;
+}
+
 // A quick machine makes its units before its library has the game's list
 // of players: they start without names. Alice's hits kill her copy of bob
 // and her kill request kills him on his own machine: each notice names

@@ -41,6 +41,7 @@ const char kLobbyBlocks[] =
     " button0 {\n" LOBBY_AT(10, 60, 80, 30) LOBBY_FONT LOBBY_COLOR " }\n"
     "}\n"
     "loginrefuseddialogboxwindow {\n" LOBBY_AT(50, 50, 200, 100)
+    " descriptionstatictext {\n" LOBBY_AT(10, 10, 180, 40) LOBBY_FONT " string text \"Wrong.\"\n }\n"
     " button0 {\n" LOBBY_AT(10, 60, 80, 30) LOBBY_FONT LOBBY_COLOR " }\n"
     "}\n"
     "loginsloweddialogboxwindow {\n" LOBBY_AT(50, 50, 200, 100)

@@ -92,10 +92,9 @@ public:
         NetFrame answer = Frame_Lobby(NF_MSG_LOGIN_PROOF);
         BodyWriter(answer).Raw(proof, sizeof proof);
         Send(answer);
-        NetFrame in;
-        uint16_t got = Receive_Either(NF_MSG_LOGGED_IN, NF_MSG_LOGIN_FAILED, in);
+        uint16_t got = Receive_Either(NF_MSG_LOGGED_IN, NF_MSG_LOGIN_FAILED, Answer);
         if (got == NF_MSG_LOGGED_IN)
-            Id = static_cast<uint16_t>(in.body[0] | (in.body[1] << 8));
+            Id = static_cast<uint16_t>(Answer.body[0] | (Answer.body[1] << 8));
         return got;
     }
     // Services the host until a received frame with this code (or the deadline).
@@ -143,5 +142,6 @@ public:
     bool Connected = false;
     bool Disconnected = false;
     uint16_t Id = 0;
+    NetFrame Answer;   // the server's answer to the last proof
 };
 

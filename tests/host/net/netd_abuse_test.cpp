@@ -282,6 +282,62 @@ TEST(NetServerAbuse, PasswordGuessingWaitsLongerEachTimeUpToACap)
     EXPECT_LE(checked, 20);
 }
 
+// What a refusal tells the client: nothing after a free failure; the wait
+// a wrong password starts for the next try, and the count that slowed it;
+// a try within the wait, refused unchecked, the wait left.
+TEST(NetServerAbuse, ARefusalSaysTheWaitAndWhetherThePasswordWasChecked)
+{
+    Stepped_Clock clock;
+    NetServer::Settings s;
+    s.clock = clock.Function();
+    s.loginAttempts = 100;   // one connection throughout
+    Net_Test_Server server(net_scenarios::Users(), s);
+    ASSERT_TRUE(server.Started);
+    Raw_Client raw(server.Port());
+    ASSERT_TRUE(raw.Connected);
+    struct Said {
+        int size;
+        uint32_t seconds;
+        uint8_t slowed, checked;
+    };
+    const auto said = [](const NetFrame &f) {
+        Said out{f.size, 0, 0, 0};
+        BodyReader r(f.body, f.size);
+        r.U32(out.seconds);
+        r.U8(out.slowed);
+        r.U8(out.checked);
+        return out;
+    };
+    NetFrame answer;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(raw.Hello("alice", answer), NF_MSG_LOGIN_CHALLENGE);
+        ASSERT_EQ(raw.Proof("alice", "guess", answer), NF_MSG_LOGIN_FAILED);
+        EXPECT_EQ(raw.Answer.size, 0) << i;
+    }
+    const struct {
+        int64_t afterMs;
+        bool checked;
+        uint32_t seconds;
+    } kTries[] = {{0, true, 1}, {500, false, 1}, {500, true, 2}, {1999, false, 1}, {1, true, 4}};
+    for (const auto &t : kTries) {
+        SCOPED_TRACE(t.seconds);
+        clock.Ms += t.afterMs;
+        const uint16_t first = raw.Hello("alice", answer);
+        if (t.checked) {
+            ASSERT_EQ(first, NF_MSG_LOGIN_CHALLENGE);
+            ASSERT_EQ(raw.Proof("alice", "guess", answer), NF_MSG_LOGIN_FAILED);
+            answer = raw.Answer;
+        } else {
+            ASSERT_EQ(first, NF_MSG_LOGIN_FAILED);
+        }
+        const Said got = said(answer);
+        EXPECT_EQ(got.size, 6);
+        EXPECT_EQ(got.seconds, t.seconds);
+        EXPECT_EQ(got.slowed, NF_SLOWED_PAIR);
+        EXPECT_EQ(got.checked, t.checked ? NF_LOGIN_WRONG : NF_LOGIN_UNCHECKED);
+    }
+}
+
 // One address guesses on many connections, each of which took its
 // challenge before the first proof: the wait is checked when a proof comes,
 // so past the address's free tries none is checked, the right password's
@@ -972,6 +1028,34 @@ TEST(NetServerAbuse, WaitingConnectionsGiveWayToANewcomerWhenTheServerIsFull)
     Raw_Client late(server.Port(), "127.0.0.24");
     EXPECT_TRUE(late.Receive(NF_MSG_SERVER_FULL, full));
     EXPECT_FALSE(alice.Disconnected || bob.Disconnected || carol.Disconnected || dave.Disconnected);
+}
+
+// A player whose machine stops without a word is given up once his line
+// has brought nothing for the line's time-out (15 s; the README says so),
+// not after ENet's own, which grows with the round trip: the others in
+// his session are told then, and the log says he timed out.
+TEST(NetServerAbuse, ASilentLineIsGivenUpAtTheLinesTimeOut)
+{
+    EXPECT_EQ(NetServer::Settings().lineTimeoutSeconds, 15);
+    Log_Capture log;
+    NetServer::Settings s;
+    s.lineTimeoutSeconds = 2;
+    Net_Test_Server server(net_scenarios::Users(), s);
+    ASSERT_TRUE(server.Started);
+    Raw_Client alice(server.Port()), bob(server.Port());
+    ASSERT_TRUE(alice.Login("alice", "alice-pw") && bob.Login("bob", "bob-pw"));
+    // Alice keeps her line alive while she waits; bob's stops dead.
+    bob.Disconnected = true;
+    enet_host_destroy(bob.Host);
+    bob.Host = enet_host_create(nullptr, 1, NF_CHANNELS, 0, 0);
+    const auto stopped = std::chrono::steady_clock::now();
+    NetFrame gone;
+    ASSERT_TRUE(alice.Receive(NF_MSG_PLAYERS_REMOVE, gone, 8000));
+    const auto after = std::chrono::steady_clock::now() - stopped;
+    EXPECT_GE(after, std::chrono::milliseconds(1500));
+    EXPECT_TRUE(log.Contains("(bob, 127.0.0.1) left: his connection timed out"));
+    EXPECT_TRUE(Wait_Until([&] { return server.Server.ClientCount() == 1; }));
+    EXPECT_FALSE(alice.Disconnected);
 }
 
 // Every departure is logged with its cause: a player who quits, one who

@@ -8,8 +8,10 @@
 
 #include <chrono>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/net/accounts.h"
@@ -92,9 +94,17 @@ public:
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(NET_TEST_DEADLINE_MS);
         ENetEvent e;
+        std::uniform_int_distribution<int> pause(0, JitterMs * 1000);
         while (std::chrono::steady_clock::now() < end && !done()) {
-            if (enet_host_service(Host, &e, 5) > 0)
+            if (JitterMs > 0) {
+                // What comes meanwhile waits in the socket, and is
+                // acknowledged late.
+                std::this_thread::sleep_for(std::chrono::microseconds(pause(Random)));
+                while (enet_host_service(Host, &e, 0) > 0)
+                    Handle(e);
+            } else if (enet_host_service(Host, &e, 5) > 0) {
                 Handle(e);
+            }
             while (also && enet_host_service(also, &e, 0) > 0)
                 Handle(e);
         }
@@ -126,6 +136,10 @@ public:
 
     std::vector<Crowd_Member> Members;
     std::unique_ptr<Crowd_Member> Late;
+    // Up to this long between the crowd's looks at its socket, at random
+    // (0: it looks all the time): the round trips the server measures vary
+    // as on a real line.
+    int JitterMs = 0;
 
 private:
     bool Complete() const
@@ -189,6 +203,7 @@ private:
     }
 
     ENetHost *Host = nullptr;
+    std::mt19937 Random{7};
 };
 
 }   // namespace
@@ -269,7 +284,10 @@ TEST_F(NetServerCrowd, ALineFromAPlayerTheNewcomersListHasNotReachedIsNamed)
 // A crowd of clients that each read one frame a datagram: every list is
 // complete, each record came as a datagram of its own, and the server built
 // a packet for a player's record only when it changed (its latency, once a
-// second), not once for every list it went in.
+// second), not once for every list it went in. The crowd's round trips
+// vary (it looks at its socket every 0 to 20 ms, at random), so that the
+// round trip of the moment changes with nearly every acknowledgement, as
+// on a real line: a record that carried it would change as often.
 TEST(NetServerSingleFrameCrowd, EachPlayersRecordIsOnePacketForEveryList)
 {
     constexpr int SIZE = 120;
@@ -281,16 +299,23 @@ TEST(NetServerSingleFrameCrowd, EachPlayersRecordIsOnePacketForEveryList)
     s.maxClientsPerAddress = SIZE + 10;
     Net_Test_Server server(users, s);
     ASSERT_TRUE(server.Started);
+    const auto start = std::chrono::steady_clock::now();
     Crowd crowd(server.Port(), SIZE, 1);
+    crowd.JitterMs = 20;
     ASSERT_TRUE(crowd.Until_Lists_Complete());
+    const int seconds = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count());
     int records = 0;
     for (const Crowd_Member &m : crowd.Members) {
         EXPECT_GE(m.datagrams, m.records) << Crowd_Name(m.index);
         records += m.records;
     }
     ASSERT_GE(records, SIZE * SIZE);
-    EXPECT_LT(server.Server.ListRecordPackets() * 10, records)
-        << server.Server.ListRecordPackets() << " packets for " << records << " records";
+    // A record changes once a second at most (its latency): each player's
+    // first packet, and one for each second begun since.
+    const int packets = server.Server.ListRecordPackets();
+    EXPECT_LE(packets, SIZE * (seconds + 2)) << packets << " packets in " << seconds << " s";
+    EXPECT_LT(packets * 10, records) << packets << " packets for " << records << " records";
 }
 
 // A crowd's connections all wait in the server's socket: one round takes

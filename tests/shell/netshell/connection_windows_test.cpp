@@ -3,6 +3,7 @@
 // and the login against our server on 127.0.0.1 (its core in-process).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -392,6 +393,57 @@ TEST_F(ConnectionWindows, ARightPasswordWhileSlowedIsToldTheWait)
     }
     EXPECT_TRUE(log.Contains("his login must wait 60 s"));
     EXPECT_EQ(Screen(), 1u);
+}
+
+// A player who takes his time between tries still hears of the wait his
+// wrong passwords start: the refusal that makes the next try wait says how
+// long, after the three free ones; a try within the wait is told it was not
+// checked; once the wait is over the right password gets in.
+TEST_F(ConnectionWindows, AWrongPasswordThatSlowsTheNextTryIsToldItsWait)
+{
+    std::atomic<int64_t> clockMs{1000000};
+    NetServer::Settings settings;
+    settings.clock = [&] { return clockMs.load(); };
+    settings.loginAttempts = 100;   // one connection throughout
+    Net_Test_Server server(kPilot, settings);
+    ASSERT_TRUE(server.Started);
+    ASSERT_TRUE(Choose(server));
+    Type(ServerSelectWindow::kUser, "pilot");
+    struct Try {
+        const char *password;
+        int64_t afterMs;   // the player's pause before it, on the server's clock
+        const char *told;
+    };
+    const Try kTries[] = {
+        {"wrong-pw", 0, "Wrong."},
+        {"wrong-pw", 0, "Wrong."},
+        {"wrong-pw", 0, "Wrong."},
+        {"wrong-pw", 0, "Wrong. Yours from here. 1 s."},
+        {"wrong-pw", 1500, "Wrong. Yours from here. 2 s."},
+        {"right-pw", 0, "Yours from here. 2 s."},
+        {"wrong-pw", 2500, "Wrong. Yours from here. 4 s."},
+    };
+    for (const Try &t : kTries) {
+        SCOPED_TRACE(t.told);
+        clockMs += t.afterMs;
+        Log_Capture log;
+        Type(ServerSelectWindow::kPassword, t.password);
+        Press(second, ServerSelectWindow::kOk);
+        ASSERT_TRUE(PassUntil([&] { return log.Contains("the player is told"); }));
+        ASSERT_NE(ServerSelectWindow::MessageDialog(), nullptr);
+        ovu_Control *notice = ServerSelectWindow::MessageDialog()->FindControl(DialogBoxWindow::kDescription);
+        ASSERT_NE(notice, nullptr);
+        EXPECT_STREQ(notice->GetText(), t.told);
+        ovu_Control *ok = ServerSelectWindow::MessageDialog()->Button(0);
+        ASSERT_NE(ok, nullptr);
+        ok->GetAction()->Execute(ok, 3, 0);
+        ui->HandleActions();
+        ASSERT_EQ(Screen(), 1u);
+    }
+    clockMs += 4000;
+    Type(ServerSelectWindow::kPassword, "right-pw");
+    Press(second, ServerSelectWindow::kOk);
+    EXPECT_TRUE(PassUntil([&] { return Screen() == 2u; }));
 }
 
 // A login slowed by the failed logins of others is told what they slowed,
