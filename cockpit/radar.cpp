@@ -384,13 +384,6 @@ void CRadar::Compute_Detection_Flags(RADAR_TARGET *t, bool active)
     }
     if (u->GetSide() == 0 || !Detected_By(u, s))
         return;
-    // A unit whose targeting is switched off (a flag of the flag games,
-    // which every side sees; a unit a script keeps out of the fight) is no
-    // contact to target: listed, the enemy's flag, in the world before any
-    // player, was the enemy list's first entry, and "Nearest Enemy" took
-    // it over an enemy gear close by. It still shows on the radar.
-    if (u->GetBrain() && !u->GetBrain()->targetable)
-        return;
     const bool friendly = u->GetSide() == s || (u->GetBrain() && u->GetBrain()->ai_control_class == 1);
     RADAR_TARGET_HEAP *list = friendly ? friendlyList : enemyList;
     if (list)

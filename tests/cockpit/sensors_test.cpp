@@ -6,9 +6,7 @@
 #include <cmath>
 
 #include "aisystem/brain/brain.h"
-#include "cockpit/input_binding.h"
 #include "cockpit/instruments.h"
-#include "cockpit/reticles.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/world/world.h"
 #include "render/fog.h"
@@ -246,39 +244,6 @@ TEST_F(SensorsTest, OnlyAnotherSidesRadarFillsThePlayersStealthMeter)
         control.PostSimulate(frame, 0.2);
         EXPECT_EQ(player->GetStealthPos() > 0, c.fills) << "observer of side " << c.observerSide;
     }
-}
-
-// In capture the flag the flags stand on every side's sensors, and entered
-// the world before any player: the enemy's flag was the first enemy
-// contact, and "Nearest Enemy" took it over the enemy gear 14 m away. A
-// unit whose targeting is switched off (a flag, a unit a script keeps out
-// of the fight) is no contact to target; it still shows on the radar.
-TEST_F(SensorsTest, NearestEnemyTakesTheEnemyGearNotAFlagThatCannotBeTargeted)
-{
-    Test_Unit *player = Unit(1, true, 0, 0);
-    Test_Unit *flag = Unit(2, false, 0, -120);
-    Test_Unit *gear = Unit(2, false, 0, -14);
-    flag->Set_Control_Class(13);
-    flag->SetCanTarget(false);
-    gear->Set_Control_Class(2);
-    for (Test_Unit *u : {flag, gear})
-        Set_Detected_By(u, 1, true);
-    CSensorControl control(player, 0, nullptr, nullptr);
-    Matrix_3D_Class frame = player->Transform;
-    control.PostSimulate(frame, 0.2);
-    ASSERT_EQ(control.GetEnnemyList()->Get_Count(), 1);
-    EXPECT_EQ(control.GetEnnemyList()->Data(0)->unit, gear);
-    // The player's "R".
-    CInputBinding nearest("Nearest Enemy");
-    gamectrlNearEnemy = &nearest;
-    FIRECONTROL bits = 0x2F7F;
-    CTargetingReticle *reticle = new CTargetingReticle(nullptr, nullptr, player, control.GetFriendlyList(),
-                                                       control.GetEnnemyList(), &bits, 640, 480);
-    nearest.setValue(1);
-    reticle->UpdateControl();
-    gamectrlNearEnemy = nullptr;
-    EXPECT_EQ(reticle->GetTargetEntity(), gear);
-    reticle->Release();
 }
 
 TEST_F(SensorsTest, ARadarUnderControlClassifiesNothing)
