@@ -220,6 +220,14 @@ void CInputBinding::Set_Idle()
     value = 0;
 }
 
+void CInputBinding::settle()
+{
+    if (!control)
+        return;
+    control->update();
+    prevValue = control->getValue();
+}
+
 void CInputBinding::update()
 {
     if (!control)

@@ -154,6 +154,9 @@ public:
     void bindControl(CInputSystem *system, const char *controlName);
     // Chains `other` behind this binding (this one owns it).
     void link(CInputBinding *other);
+    // Takes what the attached controls read now as already seen: a control
+    // held at this moment makes no press until it is let go and pressed again.
+    void settle();
 
     const char *getName() const { return description; }
     const char *getDescription() const { return description; }

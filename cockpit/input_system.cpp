@@ -554,6 +554,20 @@ void CInputSystem::SetBindingStandAlone(CInputControl *control)
                 m->SetStandAlone(true);
 }
 
+// While the controls were off (the console open), the bindings saw nothing:
+// their last sample is from before. The key that gives them back, the Enter
+// that sends a chat line, is still down in the next frame; a binding of the
+// bare key whose last sample was silenced by a modifier (the bare Enter
+// under the team chat's Shift+Enter) would take it for a new press and open
+// the all-chat line again. Every binding takes the controls as they stand.
+void CInputSystem::enableControls()
+{
+    for (CInputBinding *b = bindings.getHead(); b; b = b->getNext())
+        for (CInputBinding *m = b; m; m = m->getLinkNext())
+            m->settle();
+    enabled = true;
+}
+
 void CInputSystem::disableControls()
 {
     for (CInputBinding *b = bindings.getHead(); b; b = b->getNext())

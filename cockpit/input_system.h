@@ -39,7 +39,9 @@ public:
     // Every binding whose first control is `control` and which has no
     // modifier is silenced while a modifier is held.
     void SetBindingStandAlone(CInputControl *control);
-    void enableControls() { enabled = true; }
+    // The bindings act again; a key still down at this moment (the Enter
+    // that sent a chat line) counts as held, not as a new press.
+    void enableControls();
     // Every binding reads 0 until enabled again.
     void disableControls();
     bool controlsEnabled() const { return enabled; }

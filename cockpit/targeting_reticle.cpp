@@ -299,6 +299,14 @@ void CTargetingReticle::Draw_Panel(Camera_Class &camera, uint32_t color)
         text(10, ty, shown);
         text(x + 6 - font->GetTextSizeX(value, TR_TEXT_SIZE), ty, value);
     };
+    // The name needs identification, which comes with a fire control of
+    // rating 1 or better (the "Improved" set) and goes when a hit on the
+    // fire control takes it (CFireControl::Damaged); without it every target
+    // reads as unknown, whatever its label. A gear flown on a rating-0
+    // chassis (the Warden, and of the network chassis the Bastion, Goliath
+    // and Osprey) shows "UNKNOWN" in every game; the historical Veteran and
+    // the Hornet, Ranger, Longstride and Kestrel (rating 1) read the label:
+    // a network player's name, a unit's chassis.
     const char *id = target->Get_Targeting_ID();
     const bool identified = (bits & FIRECONTROL_SHOW_ID) && id && *id;
     text(10, y - 2, identified ? id : Hud_Text(TR_HUD_UNKNOWN));

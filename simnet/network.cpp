@@ -512,7 +512,10 @@ void Network_Class::BroadcastDataPacket(packet *buffer, bool reliable, double no
     if (!local || !buffer || !netAPI)
         return;
     // Sides 1 and 2 need a living captain; the local player counts when the
-    // configuration made him his side's.
+    // configuration made him his side's. The lobby makes only the host a
+    // captain (his team 1's, marked in its team list); team 2 has none there
+    // until the host names one, and here gets its player of the lowest
+    // network id.
     bool captainSeen[2] = {};
     // Each player's packet carries the lock and laser of this frame; the
     // merge spends them, so they are given again for every packet.

@@ -33,7 +33,12 @@ constexpr double BEACON_POINT_SECONDS = 5.0;
 constexpr time_t HAZARD_SECONDS = 60;
 constexpr time_t AWAY_SECONDS = 300;
 
-// Network messages of the flag games.
+// Network messages of the flag games. "Own" texts go to the players of the
+// flag's side, "other" texts to the rest. Capture the flag shows 11 to 14,
+// 16 and 17 (the flag was taken from, or carried into, a team's base);
+// steal the beacon shows 15 and 18 only, and its drops announce no capture:
+// the beacon has no enemy base to be carried into. Each text of
+// netmsg.txt is written for the game types that show it.
 enum {
     MSG_WENT_HOME_OWN = 11,
     MSG_WENT_HOME_OTHER = 12,
@@ -245,7 +250,8 @@ void CFlag_Class::DropFlag(Matrix_3D_Class where)
         const Vector_3D_Class at = where.Position();
         if (owner->GetSide() == s && Flag_Distance2(at, Origin[s - 1].p) <= BASE_RADIUS2) {
             Announce_Return();
-        } else if (owner->GetSide() != s && Flag_Distance2(at, Origin[s == 1 ? 1 : 0].p) <= BASE_RADIUS2) {
+        } else if (Game_Type() == MP_CAPTURE_THE_FLAG && owner->GetSide() != s &&
+                   Flag_Distance2(at, Origin[s == 1 ? 1 : 0].p) <= BASE_RADIUS2) {
             Announce(MSG_CAPTURED_OWN, MSG_CAPTURED_OTHER);
         }
     }

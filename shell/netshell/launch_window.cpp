@@ -886,12 +886,51 @@ LaunchWindow::GearFacts LaunchWindow::GearFactsOf(const nf_PlayerSetup &player, 
         return facts;
     facts.found = true;
     facts.zeroG = mt7_GearInfo::GetPFValue(&info->perksFlaws, mt7_PerksFlawsInventory::ZERO_G_KEY) > 0;
+    if (!facts.zeroG) {
+        facts.zeroGChassis = ZeroGChassis(gears);
+        // The look-ups went through the gear data's current record: the
+        // player's own gear is the current one again.
+        gears->SelectGearInfo(nullptr, player.GetChassisName(), player.GetVariantName());
+    }
     bool allowed[nf_GameSetup::WEAPON_FLAGS];
     for (int i = 0; i < nf_GameSetup::WEAPON_FLAGS; ++i)
         allowed[i] = game.IsValidWeapon(i);
     facts.weaponsAllowed =
         mt7_CheckGearWeapon(g_shellbase, player.GetChassisName(), player.GetVariantName(), allowed) == 0;
     return facts;
+}
+
+std::string LaunchWindow::ZeroGChassis(mt7_GearConstruction *gears)
+{
+    std::string names;
+    for (int g = 0; gears && g < ns_GameSpecs::GearCount(); ++g) {
+        ns_GameSpecs::Gear *gear = ns_GameSpecs::GetGear(g);
+        if (!gear)
+            continue;
+        for (ns_GameSpecs::Variant *variant : gear->m_items) {
+            mt7_GearInfo *info = variant ? gears->SelectGearInfo(nullptr, gear->name.text, variant->name.text) : nullptr;
+            if (info && mt7_GearInfo::GetPFValue(&info->perksFlaws, mt7_PerksFlawsInventory::ZERO_G_KEY) > 0) {
+                names += (names.empty() ? "" : ", ") + std::string(gear->name.text);
+                break;
+            }
+        }
+    }
+    return names;
+}
+
+std::string LaunchWindow::NoZeroGLine(const char *text, const std::string &chassis)
+{
+    std::string line = text ? text : "";
+    const size_t at = line.find("%s");
+    if (at == std::string::npos)
+        return line;
+    if (!chassis.empty())
+        return line.replace(at, 2, chassis);
+    // No chassis to name: the sentence ends before the placeholder.
+    size_t end = at;
+    while (end > 0 && (line[end - 1] == ' ' || line[end - 1] == ':'))
+        --end;
+    return line.substr(0, end) + ".";
 }
 
 LaunchWindow::ReadyResult LaunchWindow::CheckReady(const GearFacts &gear, const std::vector<NETFunc::Player> &players,
@@ -935,8 +974,11 @@ LaunchWindow::ReadyResult LaunchWindow::CheckReady(const GearFacts &gear, const 
         Post(m_noMissionText, true);
     if (!gear.found)
         return kNoGearRecord;
+    // The refusal names the chassis that can go: the player need not try
+    // every chassis to find one.
     if (mission && mission->zeroG && !gear.zeroG) {
-        Post(m_noZeroGText, true);
+        if (g_netfunc)
+            g_netfunc->PushErrorMessage(NoZeroGLine(LaunchTextOf(m_noZeroGText), gear.zeroGChassis).c_str());
         return kNoZeroG;
     }
     if (!gear.weaponsAllowed)

@@ -18,12 +18,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "shell/netshell/connectionselectwindow.h"
 #include "shell/netshell/list_boxes.h"
 #include "shell/netshell/lobby_window.h"
 
+class mt7_GearConstruction;
 class ns_ChatBox;
 class ns_String;
 class ovu_DropDown;
@@ -88,6 +90,9 @@ public:
         bool found = false;
         bool zeroG = false;
         bool weaponsAllowed = true;
+        // The lobby's chassis of which some variant moves without gravity,
+        // as the refusal of a zero-G map names them ("A, B").
+        std::string zeroGChassis;
     };
 
     NS_WINDOW_ACTION(ChatTypeDropDownAction);
@@ -142,6 +147,12 @@ public:
     ReadyResult CheckReady(const GearFacts &gear, const std::vector<NETFunc::Player> &players, uint16_t me);
     // The facts of the player's gear from the shell's gear data.
     static GearFacts GearFactsOf(const nf_PlayerSetup &player, const nf_GameSetup &game);
+    // The chassis of the lobby's gear list that can go on a zero-G map:
+    // those with a variant whose gear record moves without gravity.
+    static std::string ZeroGChassis(mt7_GearConstruction *gears);
+    // The zero-G refusal: the text with its "%s" replaced by the chassis
+    // that can go; without any, the text up to the placeholder.
+    static std::string NoZeroGLine(const char *text, const std::string &chassis);
 
     // The first camouflage entry of a file name (0 when none has it).
     int CammoIndex(const char *file) const;

@@ -12,11 +12,14 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
 
 #include "common/core/ovu_screen.h"
+#include "common/widgets/ovu_dropdown.h"
+#include "common/widgets/ovu_ranger.h"
 #include "host/net/connection.h"
 #include "host/net/netfunc.h"
 #include "host/network_api.h"
@@ -167,6 +170,45 @@ protected:
         ASSERT_TRUE(PassUntil([&] {
             return Screen() == 4 && NETFunc::GetStatus() == NF_STATUS_READY && !Up(lobby->JoinLobbyDialog());
         }));
+    }
+
+    // Our server with Ada's and Bo's accounts, Bo's library object in its
+    // lobby and Ada in it through the shell's menus (profile "Ada"); then
+    // the game Bo opens, his connection pumped while the shell runs. They
+    // last as long as the object.
+    struct Evening {
+        Temp_Dir dir;
+        std::unique_ptr<Netd_Process> netd;
+        std::unique_ptr<Net_Clients> bo;
+        std::unique_ptr<Serviced_Connection> serviced;
+    };
+    void MeetInTheLobby(Evening &evening, const char *ada, const char *password)
+    {
+        const std::string accounts = evening.dir.file("accounts");
+        ASSERT_TRUE(Program_Add_User(accounts, ada, password));
+        ASSERT_TRUE(Program_Add_User(accounts, "bo", "bo-pw"));
+        evening.netd.reset(new Netd_Process(accounts));
+        ASSERT_GT(evening.netd->Pid, 0);
+        const std::string servers = "127.0.0.1:" + std::to_string(evening.netd->Port);
+        setenv(NETFunc::ServersSetting, servers.c_str(), 1);
+        // Bo's library object first: the shell's is then the library's current one.
+        evening.bo.reset(new Net_Clients(1));
+        ASSERT_TRUE(evening.bo->Enter_Lobby(0, evening.netd->Port, "bo", "bo-pw"));
+        ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+        mt7_uimActionEntry entry(shell);
+        entry.Execute(nullptr, 0, 0);
+        Settle();
+        ASSERT_NO_FATAL_FAILURE(EnterLobby());
+        ASSERT_NO_FATAL_FAILURE(LogInAs(ada, password, "Ada"));
+    }
+    void BoOpens(Evening &evening, const char *game, nf_GameSetup &rules)
+    {
+        Net_Clients &bo = *evening.bo;
+        ASSERT_EQ(bo.Others_Pumped(0, [&] { return bo[0].Net.Create(game, "", 4, 0, false); }), NF_OK);
+        ASSERT_TRUE(bo.Until([&] { return bo[0].Count(NF_MSG_GAME_ENTERED) == 1; }));
+        ASSERT_TRUE(rules.PackRecord());
+        ASSERT_EQ(bo[0].Net.SetGameSetup(&rules), NF_OK);
+        evening.serviced.reset(new Serviced_Connection(bo[0].Net.MyDP()));
     }
 
     ConnectionSelectWindow *first = nullptr;
@@ -464,27 +506,13 @@ TEST_F(LobbyRoad, AServerThatStopsUnderThePlayerIsSaidToHaveEnded)
 
 TEST_F(LobbyRoad, TwoPlayersMeetInTheLaunchWindowAndTheShellLeavesForTheGame)
 {
-    Temp_Dir dir;
-    const std::string accounts = dir.file("accounts");
     // A login name and a game's name wider than their lists' columns.
     const char *const ada = "adawilhelmina_mcmawson";
     const char *const game = "Bo's game on the ridge";
-    ASSERT_TRUE(Program_Add_User(accounts, ada, "right-pw"));
-    ASSERT_TRUE(Program_Add_User(accounts, "bo", "bo-pw"));
-    Netd_Process netd(accounts);
-    ASSERT_GT(netd.Pid, 0);
-    const std::string servers = "127.0.0.1:" + std::to_string(netd.Port);
-    setenv(NETFunc::ServersSetting, servers.c_str(), 1);
-    // Bo's library object first: the shell's is then the library's current one.
-    Net_Clients bo(1);
-    ASSERT_TRUE(bo.Enter_Lobby(0, netd.Port, "bo", "bo-pw"));
-
-    ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
-    mt7_uimActionEntry entry(shell);
-    entry.Execute(nullptr, 0, 0);
-    Settle();
-    ASSERT_NO_FATAL_FAILURE(EnterLobby());
-    ASSERT_NO_FATAL_FAILURE(LogInAs(ada, "right-pw", "Ada"));
+    Evening evening;
+    ASSERT_NO_FATAL_FAILURE(MeetInTheLobby(evening, ada, "right-pw"));
+    Netd_Process &netd = *evening.netd;
+    Net_Clients &bo = *evening.bo;
     auto *lobby = dynamic_cast<LobbyWindow *>(g_netshell->FindWindow(6));
     auto *launch = dynamic_cast<LaunchWindow *>(g_netshell->FindWindow(11));
     ASSERT_NE(launch, nullptr);
@@ -501,11 +529,7 @@ TEST_F(LobbyRoad, TwoPlayersMeetInTheLaunchWindowAndTheShellLeavesForTheGame)
     // gear carries a laser.
     const int kEnergy = 2;
     rules.SetValidWeapon(kEnergy, false);
-    ASSERT_EQ(bo.Others_Pumped(0, [&] { return bo[0].Net.Create(game, "", 4, 0, false); }), NF_OK);
-    ASSERT_TRUE(bo.Until([&] { return bo[0].Count(NF_MSG_GAME_ENTERED) == 1; }));
-    ASSERT_TRUE(rules.PackRecord());
-    ASSERT_EQ(bo[0].Net.SetGameSetup(&rules), NF_OK);
-    Serviced_Connection serviced(bo[0].Net.MyDP());
+    ASSERT_NO_FATAL_FAILURE(BoOpens(evening, game, rules));
 
     // Ada joins it from the lobby: the launch window, the enter dialog gone
     // with the game's setup, both players listed, the game's name shown.
@@ -632,6 +656,90 @@ TEST_F(LobbyRoad, TwoPlayersMeetInTheLaunchWindowAndTheShellLeavesForTheGame)
     Unregister_Network_API(sim.netAPI);
     ReleaseNetworkAPI(api);
     EXPECT_EQ(netd.Stop(), 0);
+}
+
+// Bo opens a capture the flag on the map without air. Ada, on the gear the
+// launch window gives her first, declares herself ready: the refusal names
+// the chassis that can go there, and with it chosen from the chassis list
+// she is ready.
+TEST_F(LobbyRoad, AZeroGMapsRefusalNamesTheChassisThatCanGo)
+{
+    Evening evening;
+    ASSERT_NO_FATAL_FAILURE(MeetInTheLobby(evening, "ada", "ada-pw"));
+    auto *lobby = dynamic_cast<LobbyWindow *>(g_netshell->FindWindow(6));
+    auto *launch = dynamic_cast<LaunchWindow *>(g_netshell->FindWindow(11));
+    ASSERT_NE(launch, nullptr);
+
+    const int kCaptureTheFlag = 4;   // the lobby's type of it
+    ns_GameSpecs::Mission *orbit = nullptr;
+    for (long i = 0; ns_GameSpecs::GetMission(i, kCaptureTheFlag); ++i)
+        if (ns_GameSpecs::GetMission(i, kCaptureTheFlag)->zeroG)
+            orbit = ns_GameSpecs::GetMission(i, kCaptureTheFlag);
+    ASSERT_NE(orbit, nullptr) << "no capture the flag map without air";
+    nf_GameSetup rules;
+    rules.SetName("Orbit");
+    rules.SetType(kCaptureTheFlag);
+    rules.SetFileCRC(static_cast<long>(orbit->crc));
+    rules.SetMaxPlayerThreat(1000000);
+    ASSERT_NO_FATAL_FAILURE(BoOpens(evening, "Orbit", rules));
+    ASSERT_TRUE(PassUntil([&] { return lobby->Games()->NumItems() == 1; }));
+    Settle();
+    ASSERT_NO_FATAL_FAILURE(ClickRow(lobby->Games(), 0));
+    ASSERT_TRUE(PassUntil([&] { return lobby->SelectedGame() != nullptr; }));
+    ClickOn(lobby->FindControl(LobbyWindow::kJoin));
+    ASSERT_TRUE(PassUntil([&] { return Screen() == 9 && Up(launch) && !Up(launch->EnterGameDialog()); }));
+    Settle();
+
+    ns_ChatBox *chat = launch->Chat();
+    ASSERT_NE(chat, nullptr);
+    // The chat's rows from row `from` on, as one text: a long line takes
+    // two rows, cut at a blank.
+    auto lines = [&](long from) {
+        std::string out;
+        for (long i = from; i < chat->NumItems(); ++i)
+            if (ovu_Item *line = chat->GetItemByIndex(i))
+                out += std::string(out.empty() || out.back() == ' ' ? "" : " ") + (line->GetText() ? line->GetText() : "");
+        return out;
+    };
+    long seen = chat->NumItems();
+    EXPECT_STRNE(g_playersetup.GetChassisName(), "Osprey");
+    ClickOn(launch->FindControl(LaunchWindow::kOk));
+    ASSERT_TRUE(PassUntil([&] { return lines(seen).find("gravity") != std::string::npos; })) << lines(seen);
+    EXPECT_NE(lines(seen).find("This map needs a gear that moves without gravity: Osprey."), std::string::npos)
+        << lines(seen);
+    EXPECT_FALSE(launch->IsLocked());
+
+    // The Osprey from the chassis list: ready.
+    auto *chassis = dynamic_cast<ovu_DropDown *>(launch->FindControl(LaunchWindow::kChassis));
+    ASSERT_NE(chassis, nullptr);
+    long osprey = -1;
+    for (long i = 0; i < chassis->GetListBox()->NumItems(); ++i)
+        if (std::strcmp(chassis->GetListBox()->GetItemByIndex(i)->GetText(), "Osprey") == 0)
+            osprey = i;
+    ASSERT_GE(osprey, 0);
+    ClickOn(chassis);
+    ASSERT_TRUE(PassUntil([&] { return chassis->IsListShown() != 0; }));
+    Settle();
+    // The list shows five rows: its scroll bar's lower arrow brings the
+    // last one, the Osprey, down into sight.
+    ovu_ListBox *rows = chassis->GetListBox();
+    auto inSight = [&] { return RectOf(rows->GetItemByIndex(osprey)).top > RectOf(rows).top; };
+    for (int step = 0; step < 6 && !inSight(); ++step) {
+        ASSERT_NE(rows->GetVerticalRanger(), nullptr);
+        ClickOn(rows->GetVerticalRanger()->GetIncrementYButton());
+        Settle();
+    }
+    ASSERT_TRUE(inSight());
+    ASSERT_NO_FATAL_FAILURE(ClickRow(rows, osprey));
+    ASSERT_TRUE(PassUntil([&] { return std::strcmp(g_playersetup.GetChassisName(), "Osprey") == 0; }))
+        << g_playersetup.GetChassisName() << " row " << osprey << " of " << chassis->GetListBox()->NumItems()
+        << " at " << RectOf(chassis->GetListBox()->GetItemByIndex(osprey)).top << " in "
+        << RectOf(chassis->GetListBox()).top << ".." << RectOf(chassis->GetListBox()).bottom;
+    seen = chat->NumItems();
+    ClickOn(launch->FindControl(LaunchWindow::kOk));
+    ASSERT_TRUE(PassUntil([&] { return launch->IsLocked() || Up(launch->InvalidWeaponsDialog()); })) << lines(seen);
+    EXPECT_EQ(lines(seen).find("gravity"), std::string::npos) << lines(seen);
+    EXPECT_EQ(evening.netd->Stop(), 0);
 }
 
 }  // namespace

@@ -140,7 +140,7 @@ const char kLobbyBlocks[] =
     "  chgthreat {\n   string text \"Limit changed\"\n  }\n"
     "  invalidteams {\n   string text \"Empty team\"\n  }\n"
     "  noteam {\n   string text \"No team\"\n  }\n"
-    "  nozerog {\n   string text \"No zero-G\"\n  }\n"
+    "  nozerog {\n   string text \"No zero-G: %s.\"\n  }\n"
     " }\n}\n"
     "lobbywindow {\n" LOBBY_AT(0, 0, 300, 200)
     " titlestatictext {\n" LOBBY_AT(5, 2, 100, 14) LOBBY_FONT " string text \"Lobby\"\n }\n"

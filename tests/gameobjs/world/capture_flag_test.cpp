@@ -9,12 +9,17 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "cockpit/console.h"
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/world/world.h"
 #include "host/data_transfer.h"
+#include "simnet/network.h"
 #include "tests/support/master_lists_files.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_folders.h"
 #include "util/processor.h"
 #include "util/timers.h"
 
@@ -187,6 +192,124 @@ TEST_F(Capture_Flags, FlagsOutsideTheFlagGamesNeverEnterTheWorld)
 {
     Launch(1);
     EXPECT_EQ(Flag_Count(), 0);
+}
+
+// What the players read on the message line in the two flag games, from the
+// message file the game ships: the player (side 1) watches a teammate and
+// an enemy take and carry the flags.
+class Flag_Messages : public Capture_Flags {
+protected:
+    void Launch_With_Messages(int gameType)
+    {
+        Launch(gameType);
+        config->SetObjectsPath((std::string(MT7_BUILD_DATA_DIR) + "/objects/").c_str());
+        net = new Network_Class(&Timer, nullptr, nullptr);
+        Global_Network = net;
+        ASSERT_TRUE(net->MessagesLoaded());
+        ASSERT_NE(Global_Console, nullptr);
+    }
+    void TearDown() override
+    {
+        for (Entity_Class *unit : units) {
+            if (unit->HasFlag())
+                unit->DropFlag(false);
+            unit->Release();
+        }
+        Global_Network = nullptr;
+        delete net;
+        Capture_Flags::TearDown();
+    }
+    // A unit of that side steered by a player, walking into the free flags.
+    Entity_Class *Unit_On(int side)
+    {
+        Entity_Class *unit = new Entity_Class(true);
+        unit->SetSide(side);
+        units.push_back(unit);
+        return unit;
+    }
+    static void Move(Entity_Class *unit, double x)
+    {
+        Matrix_3D_Class at;
+        at.p[0] = x;
+        *unit->Get_Transform() = at;
+    }
+    // The text the event put on the message line ("" for none).
+    template <typename Event> std::string Line(Event event)
+    {
+        Global_Console->SetMessageText("%s", "");
+        event();
+        return Global_Console->GetMessageText();
+    }
+    Network_Class *net = nullptr;
+    std::vector<Entity_Class *> units;
+};
+
+TEST_F(Flag_Messages, CaptureTheFlagSpeaksOfFlagsToEachSideAsItsOwn)
+{
+    Launch_With_Messages(MP_CAPTURE_THE_FLAG);
+    Entity_Class *mate = Unit_On(1), *foe = Unit_On(2);
+    EXPECT_EQ(Line([&] {
+                  Move(mate, 100.5);
+                  mate->CheckForFlag();
+              }),
+              "We have taken the enemy flag!");
+    EXPECT_EQ(Line([&] {
+                  Move(mate, 3.0);
+                  flags[1]->Simulate(0.1);
+              }),
+              "We have captured the enemy flag!");
+    EXPECT_EQ(Line([&] {
+                  Move(foe, 0.5);
+                  foe->CheckForFlag();
+              }),
+              "The enemy has taken our flag!");
+    EXPECT_EQ(Line([&] {
+                  Move(foe, 99.0);
+                  flags[0]->Simulate(0.1);
+              }),
+              "The enemy has captured our flag!");
+    // Taken again, dropped half-way and brought home by the teammate.
+    Move(foe, 0.5);
+    foe->CheckForFlag();
+    ASSERT_EQ(flags[0]->GetOwner(), foe);
+    Move(foe, 50.0);
+    foe->DropFlag(false);
+    Move(mate, 50.5);
+    mate->CheckForFlag();
+    ASSERT_EQ(flags[0]->GetOwner(), mate);
+    EXPECT_EQ(Line([&] {
+                  Move(mate, 2.0);
+                  flags[0]->Simulate(0.1);
+              }),
+              "Our flag is back at our base.");
+}
+
+TEST_F(Flag_Messages, StealTheBeaconSpeaksOfTheBeaconAndOfNoCapture)
+{
+    // A base of side 2 left over from an earlier capture-the-flag game.
+    Matrix_3D_Class old;
+    old.p[0] = 70.0;
+    CFlag_Class::Origin[1] = old;
+    Launch_With_Messages(MP_STEAL_THE_BEACON);
+    CFlag_Class *beacon = static_cast<CFlag_Class *>(*Global_Flag_List->Begin());
+    ASSERT_EQ(beacon->GetSide(), 1);
+    const double base = CFlag_Class::Origin[0].p[0];
+    Entity_Class *mate = Unit_On(1), *foe = Unit_On(2);
+    EXPECT_EQ(Line([&] {
+                  Move(foe, beacon->Get_Transform()->p[0] + 0.5);
+                  foe->CheckForFlag();
+              }),
+              "The beacon has been taken.");
+    ASSERT_EQ(beacon->GetOwner(), foe);
+    // Its carrier's machine reports it lying where that old base was.
+    EXPECT_EQ(Line([&] { beacon->DropFlag(old); }), "");
+    EXPECT_EQ(beacon->GetOwner(), nullptr);
+    Move(mate, 70.5);
+    mate->CheckForFlag();
+    ASSERT_EQ(beacon->GetOwner(), mate);
+    Matrix_3D_Class home = CFlag_Class::Origin[0];
+    EXPECT_EQ(Line([&] { beacon->DropFlag(home); }), "The beacon is back at its base.");
+    EXPECT_DOUBLE_EQ(beacon->Get_Transform()->p[0], base);
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <unistd.h>
 
 #include <cmath>
@@ -18,6 +20,7 @@
 #include "cockpit/console.h"
 #include "cockpit/displays.h"
 #include "cockpit/input_binding.h"
+#include "cockpit/input_system.h"
 #include "cockpit/instruments.h"
 #include "cockpit/reticles.h"
 #include "gameobjs/entity/building.h"
@@ -31,6 +34,7 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/master_lists_files.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_folders.h"
 #include "tools/lib/entity_record.h"
 #include "tools/lib/master_lists.h"
 #include "tools/lib/weapon_definition.h"
@@ -735,6 +739,120 @@ TEST_F(Views, ADeadPlayerRespawnsIntoTheCockpitAndTheLists)
     // The instant-action rules then see a live player again.
     world->Change_View(VIEW_COCKPIT);
     EXPECT_TRUE(world->IsTacticalEnabled());
+}
+
+// The player's keys as the game reads them: the shipped bindings, presses
+// queued on SDL's event queue (typed ones with their characters) and keys
+// held in the input system's synthetic state, one frame at a time.
+std::vector<std::string> chatLines;
+
+void Team_Line(int, char *text)
+{
+    chatLines.push_back(std::string("team:") + (text ? text : ""));
+}
+
+void All_Line(int, char *text)
+{
+    chatLines.push_back(std::string("all:") + (text ? text : ""));
+}
+
+class Chat_Keys : public World_Flow {
+protected:
+    void SetUp() override
+    {
+        World_Flow::SetUp();
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        createGameControls();
+        ASSERT_NE(gInputSystem, nullptr);
+        std::string text;
+        if (FILE *f = fopen((std::string(MT7_SOURCE_DIR) + "/data/settings/defaults.bnd").c_str(), "rb")) {
+            char block[4096];
+            for (size_t n; (n = fread(block, 1, sizeof block, f)) > 0;)
+                text.append(block, n);
+            fclose(f);
+        }
+        ASSERT_FALSE(text.empty());
+        gInputSystem->loadBindingsText(text.data(), text.size());
+        Fill_Campaign();
+        Launch();
+        ASSERT_NE(Global_Console, nullptr);
+        // The network game's two chat words, as its command tree has them.
+        Global_Console->AddAction("chat", All_Line);
+        Global_Console->AddAction("friendchat", Team_Line);
+        chatLines.clear();
+    }
+    void TearDown() override
+    {
+        if (Global_Console && Global_Console->IsActive())
+            Global_Console->DeActivate();
+        Synthetic_Input_Clear();
+        World_Flow::TearDown();
+        destroyGameControls();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    static void Hold(int key, bool down) { Synthetic_Input_Hold(CONTROL_KEY, key, down); }
+    // One key-down event, carrying its character as SDL's Unicode
+    // translation gives it while the console is open.
+    static void Press(int key, char typed)
+    {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.sym = static_cast<SDLKey>(key);
+        e.key.keysym.unicode = static_cast<Uint16>(static_cast<unsigned char>(typed));
+        SDL_PushEvent(&e);
+    }
+    void Frame()
+    {
+        gInputSystem->update();
+        world->Game_Main_Loop();
+    }
+};
+
+// Shift+Enter opens the team line, Enter alone the line to all; the Enter
+// that sends either line closes the console and gives the keys back to the
+// game, though the player still holds it in the next frame: "R" then
+// targets, it is not typed into a new line.
+TEST_F(Chat_Keys, TheEnterThatSendsAChatLineClosesItAndTheNextKeysPlayTheGame)
+{
+    for (bool team : {true, false}) {
+        SCOPED_TRACE(team ? "team chat" : "chat to all");
+        chatLines.clear();
+        if (team)
+            Hold(SDLK_LSHIFT, true);
+        Hold(SDLK_RETURN, true);
+        Press(SDLK_RETURN, '\r');
+        Frame();
+        ASSERT_TRUE(Global_Console->IsActive());
+        EXPECT_EQ(Global_Console->lineBinding, team ? gamectrlTeamChat : gamectrlGeneralChat);
+        Hold(SDLK_LSHIFT, false);
+        Hold(SDLK_RETURN, false);
+        Press(SDLK_g, 'g');
+        Press(SDLK_g, 'g');
+        Frame();
+        EXPECT_STREQ(Global_Console->GetInputLine(), "gg");
+        // The line goes out with Enter, held down over the next frames.
+        Hold(SDLK_RETURN, true);
+        Press(SDLK_RETURN, '\r');
+        Frame();
+        ASSERT_EQ(chatLines.size(), 1u);
+        EXPECT_EQ(chatLines[0], team ? "team:gg" : "all:gg");
+        EXPECT_FALSE(Global_Console->IsActive());
+        Frame();
+        Frame();
+        EXPECT_FALSE(Global_Console->IsActive()) << "the held Enter opened a new line";
+        Hold(SDLK_RETURN, false);
+        Frame();
+        // "R": the game's key for the nearest enemy, not a typed letter.
+        Press(SDLK_r, 'r');
+        gInputSystem->update();
+        EXPECT_EQ(gamectrlNearEnemy->getValue(), 1.0f);
+        world->Game_Main_Loop();
+        EXPECT_FALSE(Global_Console->IsActive());
+        EXPECT_STREQ(Global_Console->GetInputLine(), "");
+        EXPECT_EQ(chatLines.size(), 1u);
+        Frame();
+    }
 }
 
 TEST_F(World_Flow, BinaryWorldGearsComeFromTheMasterListWithTheirSavedStates)

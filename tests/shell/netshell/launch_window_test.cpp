@@ -220,6 +220,7 @@ TEST_F(LaunchWindowTest, TheReadyDeclarationsChecksInTheirOrder)
     const LaunchWindow::GearFacts good{true, true, true};
     const LaunchWindow::GearFacts none{false, false, true};
     const LaunchWindow::GearFacts flat{true, false, true};
+    const LaunchWindow::GearFacts flatNamed{true, false, true, "Kite"};
     const LaunchWindow::GearFacts banned{true, true, false};
     const ReadyCase cases[] = {
         {"no mission", false, false, false, 0, 1000, 500, 0, 0, {{7, 0, 500}}, good, LaunchWindow::kNoMission,
@@ -236,8 +237,10 @@ TEST_F(LaunchWindowTest, TheReadyDeclarationsChecksInTheirOrder)
          LaunchWindow::kReadyToLaunch, "No mission"},
         {"no gear record: silent", true, true, false, 0, 1000, 500, 0, 0, {{7, 0, 500}}, none,
          LaunchWindow::kNoGearRecord, ""},
-        {"a zero-G map and a gear without it", true, true, true, 0, 1000, 500, 0, 0, {{7, 0, 500}}, flat,
-         LaunchWindow::kNoZeroG, "No zero-G"},
+        {"a zero-G map and a gear without it, the lobby without a chassis that can go", true, true, true, 0, 1000,
+         500, 0, 0, {{7, 0, 500}}, flat, LaunchWindow::kNoZeroG, "No zero-G.\n"},
+        {"a zero-G map: the line names the chassis that can go", true, true, true, 0, 1000, 500, 0, 0,
+         {{7, 0, 500}}, flatNamed, LaunchWindow::kNoZeroG, "No zero-G: Kite.\n"},
         {"a banned weapon asks", true, true, false, 0, 1000, 500, 2, 2, {{7, 2, 500}, {8, 1, 500}}, banned,
          LaunchWindow::kBannedWeapon, ""},
         {"ready", true, true, false, 0, 1000, 500, 2, 2, {{7, 2, 500}, {8, 1, 500}}, good,
