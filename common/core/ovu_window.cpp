@@ -458,7 +458,7 @@ OVU_ERRCODE ovu_Window::DrawOnlyText(ovu_Surface *surface, long x, long y)
     return ovu_Region::DrawOnlyText(surface, x, y);
 }
 
-OVU_ERRCODE ovu_Window::FillBackground(ovu_Surface *surface)
+OVU_ERRCODE ovu_Window::FillBackground(ovu_Surface *surface, const tagRECT *area)
 {
     if (IsHidden())
         return OVU_ERRCODE_SUCCESS;
@@ -467,6 +467,10 @@ OVU_ERRCODE ovu_Window::FillBackground(ovu_Surface *surface)
     if (!surface)
         return OVU_ERRCODE_SUCCESS;
     tagRECT whole = {0, 0, m_width, m_height};
+    // A control that renews the ground beneath itself names its own
+    // rectangle: the others keep what they drew.
+    if (area && (!Rectangle_Clip(&whole, area) || Rectangle_IsEmpty(whole)))
+        return OVU_ERRCODE_SUCCESS;
     if (ovu_Blitter *blitter = g_ui ? g_ui->TheBlitter() : nullptr)
         blitter->ColorBlt(surface, &whole, kBackgroundColor, 0);
     if (surface == m_surface)
@@ -474,14 +478,14 @@ OVU_ERRCODE ovu_Window::FillBackground(ovu_Surface *surface)
     return OVU_ERRCODE_SUCCESS;
 }
 
-OVU_ERRCODE ovu_Window::DrawThis(ovu_Surface *surface, long, long, tagRECT *)
+OVU_ERRCODE ovu_Window::DrawThis(ovu_Surface *surface, long, long, tagRECT *rect)
 {
-    return FillBackground(surface);
+    return FillBackground(surface, rect);
 }
 
-OVU_ERRCODE ovu_Window::DrawThisNotText(ovu_Surface *surface, long, long, tagRECT *)
+OVU_ERRCODE ovu_Window::DrawThisNotText(ovu_Surface *surface, long, long, tagRECT *rect)
 {
-    return FillBackground(surface);
+    return FillBackground(surface, rect);
 }
 
 OVU_ERRCODE ovu_Window::DrawThisOnlyText(ovu_Surface *surface, long, long)

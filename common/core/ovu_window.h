@@ -127,9 +127,10 @@ protected:
     void StartDrag(long grabX, long grabY);
     void MarkHandled();
     int AnotherSeesMouse() const;
-    // Fills the whole window with the background colour (the surface's
-    // colour key for see-through windows); null means the own surface.
-    OVU_ERRCODE FillBackground(ovu_Surface *surface);
+    // Fills the window with the background colour (the surface's colour key
+    // for see-through windows): the whole of it, or only the part of `area`
+    // (window coordinates) that lies in it; null means the own surface.
+    OVU_ERRCODE FillBackground(ovu_Surface *surface, const tagRECT *area = nullptr);
 
     // Set while a derived window's destructor takes its controls out: a
     // window on its way out is not drawn again for each control it loses.

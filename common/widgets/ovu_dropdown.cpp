@@ -274,9 +274,12 @@ int ovu_DropDown::IsListShown() const
     return m_listWindow && g_ui && g_ui->GetChild(m_listWindow->Id()) == m_listWindow;
 }
 
+// A list of one entry opens too: shown that one entry, the player knows
+// there is no other choice (a list that never opened left him guessing).
+// An empty one opens only when asked to always.
 bool ovu_DropDown::CanOpen() const
 {
-    return m_listWindow && m_listBox && (m_alwaysPopup || m_listBox->NumItems() >= 2);
+    return m_listWindow && m_listBox && (m_alwaysPopup || m_listBox->NumItems() >= 1);
 }
 
 OVU_ERRCODE ovu_DropDown::ShowListBoxWindow(int show)
@@ -306,23 +309,45 @@ OVU_ERRCODE ovu_DropDown::RepositionListBoxWindow()
 {
     if (!m_listWindow || !m_listBox)
         return OVU_ERRCODE_SUCCESS;
-    if (m_parentWindow) {
-        tagPOINT corner = {m_x, m_y + m_height};
-        ToScreen(&corner);
-        m_listWindow->Move(corner.x, corner.y);
-    }
     // The open list is as tall as its rows, up to the window size: no empty
     // box below the last row over what lies under it.
     const long rowsHeight = m_listBox->NumItems() * m_listBox->MaxItemHeight();
     const long height = rowsHeight > 0 && rowsHeight < m_windowSize ? rowsHeight : m_windowSize;
     if (m_listWindow->Height() != height)
         m_listWindow->Resize(m_listWindow->Width(), height);
+    if (m_parentWindow) {
+        tagPOINT corner = {m_x, m_y + m_height};
+        ToScreen(&corner);
+        m_listWindow->Move(corner.x, corner.y);
+        KeepListOnScreen(corner.y - m_height);
+    }
     // The ranger, when the rows overflow, stands inside the window.
     FitListBox(m_listWindow->Width(), height);
     if (m_listBox->GetVerticalRanger() && m_listBox->GetVerticalRanger()->GetMaximumY() != 0)
         FitListBox(m_listWindow->Width() - m_listBox->GetRangerSize(), height);
     m_listBox->Move(0, 0);
     return OVU_ERRCODE_SUCCESS;
+}
+
+// The list opens below the control; where the screen ends before the
+// list's last row, it opens above the control (whose top lies at `top` on
+// the screen) instead, and where neither side holds it, it is moved up
+// until its last row is on the screen. It is moved left as far as it
+// reaches past the screen's right edge.
+void ovu_DropDown::KeepListOnScreen(long top)
+{
+    if (!g_ui || g_ui->Width() <= 0 || g_ui->Height() <= 0)
+        return;
+    long x = m_listWindow->X(), y = m_listWindow->Y();
+    const long width = m_listWindow->Width(), height = m_listWindow->Height();
+    if (y + height > g_ui->Height())
+        y = top - height >= 0 ? top - height : g_ui->Height() - height;
+    if (x + width > g_ui->Width())
+        x = g_ui->Width() - width;
+    x = x < 0 ? 0 : x;
+    y = y < 0 ? 0 : y;
+    if (x != m_listWindow->X() || y != m_listWindow->Y())
+        m_listWindow->Move(x, y);
 }
 
 // A list box counts its rows a page when its items change, from the height

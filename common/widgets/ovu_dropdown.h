@@ -81,6 +81,8 @@ private:
     OVU_ERRCODE CloseFromOutside(ovu_MouseEvent *event, bool press);
     // Sizes the list box and counts its rows a page from that size.
     void FitListBox(long width, long height);
+    // Moves the placed list window inside the screen (the control's top at `top`).
+    void KeepListOnScreen(long top);
 
     ovu_Button *m_button;
     ovu_ListBox *m_listBox;

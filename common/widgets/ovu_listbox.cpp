@@ -328,6 +328,7 @@ OVU_ERRCODE ovu_ListBox::RemoveItem(unsigned long id)
     if (l) {
         // Out of the pane's list only: the item keeps its parent link and lives on.
         children->DeleteAt(l);
+        m_rowsMovedAway = 1;
         RemoveRow(*m_selected, row);
         ShiftRows(*m_selected, row + 1, -1);
         m_rows = m_pane->NumChildren();
@@ -395,6 +396,7 @@ OVU_ERRCODE ovu_ListBox::SwitchItems(long i, long j)
     ovu_Region *swap = a->element;
     a->element = b->element;
     b->element = swap;
+    m_rowsMovedAway = 1;
     SwapRows(*m_selected, i, j);
     SwapRows(*m_working, i, j);
     SwapRows(*m_lastTime, i, j);
@@ -651,14 +653,41 @@ tagRECT ovu_ListBox::BackgroundRect(long x, long y) const
     return rect;
 }
 
+// A list without a picture of its own lets what lies beneath it show: its
+// rows draw only their letters. Once they moved (a scroll, a row taken out,
+// rows switched), the window's ground under them is renewed before they
+// draw, or they would land on the letters of those that stood there
+// before. (A see-through picture has its ground renewed by the control's
+// own drawing; a control's picture beneath the list would cover the
+// control's other parts, so only a window, which fills no more than the
+// rectangle asked, renews it.)
+void ovu_ListBox::RenewGroundBeneath(ovu_Surface *surface, long x, long y, tagRECT *rect)
+{
+    const long firstColumn = m_rangerX ? m_rangerX->GetValueX() : 0;
+    const bool moved = m_rowsMovedAway || FirstRow() != m_drawnFirstRow || firstColumn != m_drawnFirstColumn;
+    ovu_Window *window = dynamic_cast<ovu_Window *>(m_parent);
+    if (IsHidden())
+        return;
+    m_rowsMovedAway = 0;
+    m_drawnFirstRow = FirstRow();
+    m_drawnFirstColumn = firstColumn;
+    if (!moved || !window || GetImage(0, OVU_IMAGEBASE_SUBSTATE_NORMAL) ||
+        GetImageBltFlag() == OVU_IMAGEBASE_BLTFLAG_ALPHACHANNEL)
+        return;
+    tagRECT under = rect ? *rect : BackgroundRect(x, y);
+    window->DrawThisNotText(TargetSurface(surface), x + m_x, y + m_y, &under);
+}
+
 OVU_ERRCODE ovu_ListBox::DrawThis(ovu_Surface *surface, long x, long y, tagRECT *rect)
 {
+    RenewGroundBeneath(surface, x, y, rect);
     tagRECT background = BackgroundRect(x, y);
     return DrawParts(surface, x, y, rect, true, true, &background);
 }
 
 OVU_ERRCODE ovu_ListBox::DrawThisNotText(ovu_Surface *surface, long x, long y, tagRECT *rect)
 {
+    RenewGroundBeneath(surface, x, y, rect);
     tagRECT background = BackgroundRect(x, y);
     return DrawParts(surface, x, y, rect, true, false, &background);
 }

@@ -150,6 +150,10 @@ protected:
     long EndRow() const;
     // The region holding the mouse view is the list, one of its items or a cell.
     bool SeesMouseHere() const;
+    // Has the window draw the ground beneath a list without a picture of
+    // its own again (the clip, else the list's background rectangle) when
+    // its rows moved since it last drew.
+    void RenewGroundBeneath(ovu_Surface *surface, long x, long y, tagRECT *rect);
     // A wheel turn over the list scrolls its rows a step.
     void ScrollByWheel(const ovu_MouseEvent *event);
     // Whether a wheel turn scrolls the list (a list that reads the wheel as
@@ -203,4 +207,9 @@ protected:
     int m_alwaysRanger;
     long m_sortColumn;
     int m_sortAscending;
+    // Where the rows stood when the list last drew (its first row and
+    // column), and whether rows left or changed places since: a list
+    // without a picture of its own then renews the ground beneath it.
+    long m_drawnFirstRow = 0, m_drawnFirstColumn = 0;
+    int m_rowsMovedAway = 0;
 };

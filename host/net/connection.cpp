@@ -55,6 +55,8 @@ NetConnection *NetConnection::Open(const char *hostName, uint16_t port, int time
     }
     address.port = port;
     NetConnection *c = new NetConnection;
+    c->Name = hostName;
+    c->Port = port;
     c->Host = enet_host_create(nullptr, 1, NF_CHANNELS, 0, 0);
     if (c->Host)
         c->Peer = enet_host_connect(c->Host, &address, NF_CHANNELS, 0);

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "host/net/wire.h"
@@ -73,6 +74,9 @@ public:
     int Waiting();
 
     std::atomic<uint16_t> MyId{0};   // set at login
+    // The server the connection was opened to, as it was named, and its port.
+    const std::string &ServerName() const { return Name; }
+    uint16_t ServerPort() const { return Port; }
 
 private:
     NetConnection() = default;
@@ -98,6 +102,8 @@ private:
     std::atomic<bool> Live{false};
     std::atomic<const void *> Reader{nullptr};
     std::atomic<std::thread::id> Active{};
+    std::string Name;   // set once by Open, before the connection is shared
+    uint16_t Port = 0;
 };
 
 // ENet is set up once per process, on first use.

@@ -1473,6 +1473,10 @@ int NETFunc::Connect(NetConnection *dp, NS_PlayerStat *, bool)
     m_dp = dp;
     m_dp->SetReader(this);
     m_myId = dp->MyId;
+    // Back from a game on the session's connection: the server it leads to
+    // is the one the player is on.
+    if (!dp->ServerName().empty())
+        m_server = Server(dp->ServerName().c_str(), dp->ServerPort());
     m_status = dp->Connected() ? NF_STATUS_READY : NF_STATUS_DISCONNECTED;
     return m_status == NF_STATUS_READY ? NF_OK : NF_REFUSED;
 }

@@ -430,6 +430,8 @@ public:
     // NF_MSG_SERVER_FULL when it does not. Asked again for the server it
     // connects to or is connected to, it keeps that connection.
     int SetServer(Server *server, bool wait = true);
+    // The server chosen last: the one the player is on once logged in.
+    const Server &GetServer() const { return m_server; }
     // How long a connection to the chosen server may take to stand (tests
     // of a server that never answers shorten it).
     static int ConnectTimeoutMs;

@@ -509,6 +509,13 @@ void ServerSelectWindow::ChooseAnAnsweringServer()
     servers->SetForceSelect(servers->GetSelectedItem() ? 1 : 0);
 }
 
+OVU_ERRCODE ServerSelectWindow::SetParent(ovu_Region *parent)
+{
+    if (!parent && Servers())
+        Servers()->SetForceSelect(0);
+    return ns_Window::SetParent(parent);
+}
+
 void ServerSelectWindow::RefreshServers()
 {
     ovu_Screen *screen = g_netshell->GetCurrentScreen();

@@ -124,6 +124,9 @@ public:
     // OK is enabled while a server is selected.
     void Update();
     OVU_ERRCODE Idle() override;
+    // Leaving its screen, the window lets the list's kept choice go: the
+    // servers of the next visit arrive unchosen until one answers.
+    OVU_ERRCODE SetParent(ovu_Region *parent) override;
 
     ns_ServerListBox *Servers() const;
     NETFunc::Server *SelectedServer() const;

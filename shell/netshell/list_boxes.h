@@ -16,7 +16,25 @@
         }                                                                                                  \
     }
 
-NS_CONCRETE_LISTBOX(ns_ServerListBox, NETFunc::Server, ns_Server);
+// The server list: the server window chooses a server for the player only
+// once it answered, and then keeps a choice (force-select). An emptied list
+// lets that go, so that the servers listed again (the window shown anew)
+// arrive unchosen and the first row is not taken however silent.
+class ns_ServerListBox : public ns_ListBox<NETFunc::Server, ns_Server> {
+public:
+    ns_ServerListBox(OVU_ERRCODE *err, unsigned long id, char *ldlBlock, ovu_ControlCallback callback, void *cookie)
+        : ovu_ImageBase(ldlBlock), ovu_TextBase(ldlBlock, nullptr),
+          ns_ListBox<NETFunc::Server, ns_Server>(err, id, ldlBlock, callback, cookie)
+    {
+    }
+    OVU_ERRCODE RemoveItem(unsigned long id) override
+    {
+        const OVU_ERRCODE result = ns_ListBox<NETFunc::Server, ns_Server>::RemoveItem(id);
+        if (NumItems() == 0)
+            SetForceSelect(0);
+        return result;
+    }
+};
 NS_CONCRETE_LISTBOX(ns_SessionListBox, NETFunc::Session, ns_Session);
 NS_CONCRETE_LISTBOX(ns_LobbyListBox, NETFunc::Lobby, ns_Lobby);
 NS_CONCRETE_LISTBOX(ns_GameListBox, NETFunc::Game, ns_Game);

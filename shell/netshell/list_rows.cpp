@@ -72,18 +72,6 @@ int32_t RowPingText(char *text, int size, uint16_t latency, const char *format)
     return NS_UNMEASURED;
 }
 
-// Whether another of the library's servers has the server's address (the
-// list then tells them apart by their ports).
-bool RowAddressShared(const NETFunc::Server *o)
-{
-    if (!g_netfunc)
-        return false;
-    for (const NETFunc::Server &other : g_netfunc->Servers())
-        if (other.GetPort() != o->GetPort() && std::strcmp(other.GetName(), o->GetName()) == 0)
-            return true;
-    return false;
-}
-
 // A lobby or game with no free place: its limit reached (no limit: free).
 bool RowFull(const NETFunc::Session *s)
 {
@@ -132,10 +120,10 @@ void ns_Transport::Update(NETFunc::Transport *o)
 
 void ns_Server::Update(NETFunc::Server *o)
 {
-    if (RowAddressShared(o))
-        std::snprintf(m_nameText, sizeof m_nameText, "%s:%u", o->GetName(), static_cast<unsigned>(o->GetPort()));
-    else
-        std::snprintf(m_nameText, sizeof m_nameText, "%s", o->GetName());
+    // A server is told by its address and port: the port names which of
+    // the servers at one address it is, and with it the row reads as the
+    // player would give the server.
+    std::snprintf(m_nameText, sizeof m_nameText, "%s:%u", o->GetName(), static_cast<unsigned>(o->GetPort()));
     m_name = m_nameText;
     // The round trip is 0 only when no answer came: the count is then none.
     const bool answered = o->GetPing() != 0;

@@ -427,6 +427,8 @@ OVU_ERRCODE LobbyWindow::CreateControls()
         return OVU_ERRCODE_NOMEMORY;
     ns_EnableControl(m_controls[kLobbyName], false);
     ns_EnableControl(m_controls[kGameName], false);
+    if (m_controls[kTitle] && m_controls[kTitle]->GetText())
+        m_title = m_controls[kTitle]->GetText();
     return OVU_ERRCODE_SUCCESS;
 }
 
@@ -521,6 +523,11 @@ void LobbyWindow::CompleteEntry(NETFunc::KeyStruct *key)
         mt7_log(MT7_LOG_INFO, "lobby: entered the lobby");
     m_afterGame = false;
     SetFieldText(m_controls[kLobbyName], session ? session->GetName() : "");
+    // The lobby's name is its server's choosing; the title says which
+    // server it is (the address and port the player chose it by).
+    const NETFunc::Server &server = g_netfunc->GetServer();
+    const std::string title = m_title + " - " + server.GetName() + ":" + std::to_string(server.GetPort());
+    SetFieldText(m_controls[kTitle], title.c_str());
     FollowSession(key);
     if (ns_ChatBox *chat = Chat()) {
         static_cast<NETFunc::PlayerList *>(chat)->SetKey(key);

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <chrono>
+#include <string>
 
 #include "shell/netshell/connectionselectwindow.h"
 #include "shell/netshell/game_catalogue.h"
@@ -113,6 +114,8 @@ private:
     bool m_entryPending = false;
     std::chrono::steady_clock::time_point m_entryDeadline;   // on the wall clock
     bool m_afterGame = false;   // the entry under way follows a game
+    // The title as the layout gives it; the lobby entered adds its server.
+    std::string m_title;
     bool m_joinPending = false;
     nf_GameSetup m_joining;   // the game's record as it was when it was asked for
     // The player whose setup was asked for; only his answer is shown.

@@ -298,9 +298,12 @@ void mt7_TextField::DrawCaret(ovu_Surface *surface, tagPOINT *remembered)
     if (!m_caretVisible && pos.x == remembered->x && pos.y == remembered->y)
         return;
     *remembered = pos;
+    // The pen stands one line below the last line drawn, an empty text's
+    // one line included: the caret goes back up to that line, unless a
+    // word-wrapping text ends with a line break (the caret starts the next).
     long y = pos.y - font->GetPointSize();
     size_t n = std::strlen(m_buffer);
-    if (n && !((*TextFlags() & kWordWrap) && m_buffer[n - 1] == '\n'))
+    if (!(n && (*TextFlags() & kWordWrap) && m_buffer[n - 1] == '\n'))
         y -= font->GetLineSkip();
     SDL_Surface *sdl = surface->Pixmap();
     SDL_Rect r = {static_cast<Sint16>(pos.x), static_cast<Sint16>(y), 2,

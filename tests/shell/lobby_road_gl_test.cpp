@@ -9,6 +9,7 @@
 // go through SDL's queue; screens are read back by region.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +19,9 @@
 #include <thread>
 
 #include "common/core/ovu_screen.h"
+#include "common/widgets/ovu_bitmapfont.h"
 #include "common/widgets/ovu_dropdown.h"
+#include "common/widgets/ovu_listbox.h"
 #include "common/widgets/ovu_ranger.h"
 #include "host/net/connection.h"
 #include "host/net/netfunc.h"
@@ -96,6 +99,15 @@ protected:
         ASSERT_NE(second, nullptr);
         ASSERT_TRUE(PassUntil([&] { return Up(first); }));
         Settle();
+    }
+    // The shell from its entry into the lobby's connection window.
+    void OpenAtTheConnections()
+    {
+        ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+        mt7_uimActionEntry entry(shell);
+        entry.Execute(nullptr, 0, 0);
+        Settle();
+        ASSERT_NO_FATAL_FAILURE(EnterLobby());
     }
     // A click in the middle of row `row` of a list.
     void ClickRow(ovu_ListBox *list, long row)
@@ -270,6 +282,8 @@ TEST_F(LobbyRoad, MainMenuToOurServerLoginAndBack)
     ASSERT_NE(row, nullptr);
     ASSERT_NE(row->Adapter(), nullptr);
     EXPECT_STREQ(row->Adapter()->m_players, "0");
+    // The row names the server as the player gives it: its address and port.
+    EXPECT_STREQ(row->Adapter()->m_name, servers.c_str());
     ASSERT_NE(row->Adapter()->m_ping, nullptr);
     EXPECT_GE(std::atoi(row->Adapter()->m_ping), 1) << row->Adapter()->m_ping;
 
@@ -315,6 +329,27 @@ TEST_F(LobbyRoad, MainMenuToOurServerLoginAndBack)
     }));
     EXPECT_FALSE(Up(editor));
     EXPECT_STREQ(g_playersetup.GetName(), "Ada");
+    // The lobby's title says which server the player is on.
+    ovu_Control *title = lobby->FindControl(LobbyWindow::kTitle);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(std::string(title->GetText()), "Multiplayer lobby - " + servers);
+    Settle();
+    // Its letters run on past the layout's title (left-aligned) to the server's.
+    ovu_BitmapFont *titleFont = title->GetTextFont();
+    ASSERT_NE(titleFont, nullptr);
+    tagRECT beyond = RectOf(title);
+    beyond.left += titleFont->GetStringWidth("Multiplayer lobby - ") + 4;
+    ASSERT_LT(beyond.left + 20, beyond.right);
+    // Letters in the title's colour there, give or take the last bits of
+    // the screen's pixels (the panel beneath has none near it).
+    SDL_PixelFormat *format = SDL_GetVideoSurface()->format;
+    const std::vector<Uint32> past = Capture(beyond);
+    const long lettered = std::count_if(past.begin(), past.end(), [&](Uint32 pixel) {
+        Uint8 r, g, b;
+        SDL_GetRGB(pixel, format, &r, &g, &b);
+        return std::abs(r - 255) <= 12 && std::abs(g - 204) <= 12 && std::abs(b - 92) <= 12;
+    });
+    EXPECT_GT(lettered, 20) << "the server is not drawn in the title";
 
     // The gear lab from the lobby: the lobby's screen hides, the gear lab
     // opens on the player's gear, and leaving it brings the chosen chassis
@@ -434,6 +469,42 @@ TEST_F(LobbyRoad, TheMenusGoOnWhileTheChosenServerDoesNotAnswer)
     ASSERT_TRUE(PassUntil([&] { return Screen() == 0; }));
     EXPECT_LT(GetTickCount() - cancelled, 4000u) << "the cancel waited for the connection";
     EXPECT_FALSE(second->AwaitingServer());
+}
+
+// Two servers, the first a name that fails at once, the second ours: the
+// list chooses ours, the one that answered, on the first visit and again
+// after Cancel and OK (before, the second visit found the list still
+// keeping a choice, and its first row, silent, was chosen as it arrived).
+TEST_F(LobbyRoad, ASilentServerIsNeverChosenForThePlayerOnASecondVisit)
+{
+    Temp_Dir dir;
+    const std::string accounts = dir.file("accounts");
+    ASSERT_TRUE(Program_Add_User(accounts, "pilot", "right-pw"));
+    Netd_Process netd(accounts);
+    ASSERT_GT(netd.Pid, 0);
+    const std::string servers = "no-such-host.invalid:1,127.0.0.1:" + std::to_string(netd.Port);
+    setenv(NETFunc::ServersSetting, servers.c_str(), 1);
+    ASSERT_NO_FATAL_FAILURE(OpenAtTheConnections());
+    for (int visit = 1; visit <= 2; ++visit) {
+        ClickOn(first->FindControl(ConnectionSelectWindow::kOk));
+        // Every pass until ours is chosen: no other choice meanwhile.
+        bool silentChosen = false;
+        ASSERT_TRUE(PassUntil([&] {
+            NETFunc::Server *chosen = Screen() == 1 ? second->SelectedServer() : nullptr;
+            silentChosen = silentChosen || (chosen && chosen->GetPort() != netd.Port);
+            return Up(second) && second->Servers()->NumItems() == 2 && chosen && chosen->GetPort() == netd.Port;
+        })) << "visit " << visit;
+        EXPECT_FALSE(silentChosen) << "visit " << visit << ": the silent server was chosen";
+        Settle();
+        EXPECT_EQ(second->SelectedServer()->GetPort(), netd.Port) << "visit " << visit;
+        EXPECT_FALSE(second->FindControl(ServerSelectWindow::kOk)->IsDisabled()) << "visit " << visit;
+        if (visit == 1) {
+            ClickOn(second->FindControl(ServerSelectWindow::kCancel));
+            ASSERT_TRUE(PassUntil([&] { return Screen() == 0 && Up(first); }));
+            Settle();
+        }
+    }
+    EXPECT_EQ(netd.Stop(), 0);
 }
 
 // Ada is in the lobby when her account logs in elsewhere: the server ends
@@ -573,6 +644,45 @@ TEST_F(LobbyRoad, TwoPlayersMeetInTheLaunchWindowAndTheShellLeavesForTheGame)
     EXPECT_GT(Shades(Capture(RectOf(name))), 3u);
     ASSERT_NO_FATAL_FAILURE(ExpectCutByItsColumn(RowNamed<NETFunc::Player, ns_GPlayer>(launch->Players(), ada), 1,
                                                  "her name in the launch window"));
+    // Her chassis list, open and turned a notch of the wheel, shows the rows
+    // of its new place as a fresh drawing of it does (before, they were
+    // drawn over those that stood there: "Bastion" over "Basilisk").
+    auto *chassis = dynamic_cast<ovu_DropDown *>(launch->FindControl(LaunchWindow::kChassis));
+    ASSERT_NE(chassis, nullptr);
+    ClickOn(chassis);
+    ASSERT_TRUE(PassUntil([&] { return chassis->IsListShown() != 0; }));
+    Settle();
+    ovu_ListBox *chassisRows = chassis->GetListBox();
+    ASSERT_GT(chassisRows->GetVerticalRanger()->GetMaximumY(), 0);
+    ClickWith(SDL_BUTTON_WHEELDOWN, RectOf(chassisRows));
+    ASSERT_TRUE(PassUntil([&] { return chassisRows->GetVerticalRanger()->GetValueY() == 1; }));
+    Settle();
+    const tagRECT rowsRect = RectOf(chassisRows);
+    const std::vector<Uint32> scrolled = Capture(rowsRect);
+    chassis->GetListBoxWindow()->Draw(nullptr, 0, 0);
+    Settle();
+    EXPECT_EQ(Differ(scrolled, Capture(rowsRect)), 0) << "the scrolled rows differ from a fresh drawing of them";
+    ClickOn(chassis);
+    ASSERT_TRUE(PassUntil([&] { return chassis->IsListShown() == 0; }));
+    // "Chat to", near the screen's bottom, opens its list above itself:
+    // both its rows lie on the screen and show. (A melee has no teams to
+    // chat to, and the drop-down stays disabled: its list is opened as a
+    // press of a team game's player would.)
+    auto *chatTo = dynamic_cast<ovu_DropDown *>(launch->FindControl(LaunchWindow::kChatType));
+    ASSERT_NE(chatTo, nullptr);
+    chatTo->ShowListBoxWindow(1);
+    ASSERT_TRUE(PassUntil([&] { return chatTo->IsListShown() != 0; }));
+    Settle();
+    ASSERT_EQ(chatTo->GetListBox()->NumItems(), 2);
+    for (long i = 0; i < 2; ++i) {
+        const tagRECT r = RectOf(chatTo->GetListBox()->GetItemByIndex(i));
+        EXPECT_GE(r.top, 0) << i;
+        EXPECT_LE(r.bottom, 480) << i;
+        EXPECT_GT(Shades(Capture(r)), 3u) << "row " << i << " does not show";
+    }
+    chatTo->ShowListBoxWindow(0);
+    ASSERT_TRUE(PassUntil([&] { return chatTo->IsListShown() == 0; }));
+    Settle();
 
     // Ready: her gear carries a banned weapon, so a dialog asks first. It
     // lies over the chat's upper right part; the chat's lines never show

@@ -85,13 +85,24 @@ TEST_F(DropDownTest, PartsArePlacedAroundTheControl)
     EXPECT_EQ(button->Width(), 16);
 }
 
-TEST_F(DropDownTest, OpensOnlyWithAChoiceUnlessAlwaysPopup)
+// A list of one entry opens, and shows its entry, as a longer one does
+// (before, it stayed shut, and the player could not tell whether there was
+// a choice); an empty list opens only with always popup.
+TEST_F(DropDownTest, OpensWithAnEntryOrMoreAndEmptyOnlyWithAlwaysPopup)
 {
     Make();
     Fill(1);
+    ClickWindow(kX + 5, kY + 5);
+    ui->Process();
+    ASSERT_TRUE(drop->IsListShown());
+    ovu_Window *list = drop->GetListBoxWindow();
+    EXPECT_EQ(list->Height(), 20);
+    EXPECT_EQ(drop->GetListBox()->GetItemByIndex(0)->IsHidden(), 0);
     drop->ToggleListBoxWindow();
     EXPECT_FALSE(drop->IsListShown());
     drop->RemoveItem(items[0]->Id());
+    drop->ToggleListBoxWindow();
+    EXPECT_FALSE(drop->IsListShown());
     drop->SetAlwaysPopup(1);
     drop->ToggleListBoxWindow();
     EXPECT_TRUE(drop->IsListShown());
@@ -261,6 +272,142 @@ TEST_F(DropDownTest, AShortListOpensAsTallAsItsRows)
         EXPECT_EQ(shown, c.shown) << c.what;
         ovu_Ranger *ranger = drop->GetListBox()->GetVerticalRanger();
         EXPECT_EQ(!ranger->IsHidden() && ranger->GetMaximumY() != 0, c.ranger) << c.what;
+        drop->ShowListBoxWindow(0);
+        window->RemoveControl(drop->Id());
+        drop.reset();
+        items.clear();
+    }
+}
+
+// An entry that paints a bar of its own width from its left edge and
+// leaves the rest of its row alone, as a row of letters does: the bars of
+// the rows shown are measured on the screen.
+class Bar_Item : public ovu_Item {
+public:
+    static const unsigned int kColor = 0x000000FF;
+
+    Bar_Item(OVU_ERRCODE *err, unsigned long id, long bar)
+        : ovu_ImageBase(0, OVU_IMAGEBASE_BLTTYPE_COPY, OVU_IMAGEBASE_BLTFLAG_COPY,
+                        OVU_IMAGEBASE_BLTFLAG_COPY),
+          ovu_TextBase("", 0), ovu_Item(1, err, id, 0, 0, 100, 20, nullptr, nullptr), m_bar(bar)
+    {
+    }
+    OVU_ERRCODE DrawThis(ovu_Surface *surface, long x, long y, tagRECT *rect) override
+    {
+        ovu_Surface *target = TargetSurface(surface);
+        if (!IsHidden() && target) {
+            tagRECT r = ControlRect(x, y);
+            r.right = int32_t(r.left + m_bar);
+            g_ui->TheBlitter()->ColorBlt(target, &r, kColor, 0);
+        }
+        return ovu_Item::DrawThis(surface, x, y, rect);
+    }
+
+private:
+    long m_bar;
+};
+
+// A turn of the wheel over an open list moves its rows one step: the list
+// then shows the rows of its new place and nothing of those that stood
+// there before, as a fresh drawing of the list does (before, the rows were
+// drawn over the old ones, and a long bar of the first row stuck out
+// behind the shorter one moved into its place).
+TEST_F(DropDownTest, AWheelTurnOverTheOpenListShowsTheRowsOfItsNewPlaceAlone)
+{
+    Make(60);  // three rows fit
+    const long bars[] = {90, 30, 70, 20, 60, 40};
+    for (long bar : bars) {
+        OVU_ERRCODE err = -99;
+        items.emplace_back(new Bar_Item(&err, 2000 + items.size(), bar));
+        drop->AddItem(items.back().get());
+    }
+    Settle();
+    ClickWindow(kX + 5, kY + 5);
+    ui->Process();
+    ASSERT_TRUE(drop->IsListShown());
+    ovu_Window *list = drop->GetListBoxWindow();
+    // The bar of each row shown, measured along its middle line (from 4
+    // pixels in: the chosen row's bevel covers its first two).
+    auto shownBars = [&] {
+        std::vector<long> out;
+        for (long row = 0; row < 3; ++row) {
+            long n = 4;
+            for (long x = 4; x < 100; ++x)
+                n += IsColor(ui->Primary(), list->X() + x, list->Y() + row * 20 + 10, Bar_Item::kColor);
+            out.push_back(n);
+        }
+        return out;
+    };
+    EXPECT_EQ(shownBars(), (std::vector<long>{90, 30, 70}));
+    auto turn = [&](bool down) {
+        ovu_MouseEvent e = Mouse(int(list->X() + 50), int(list->Y() + 30), false, time += 100);
+        (down ? e.wheelDown : e.wheelUp) = 1;
+        ui->HandleMouseEvents(1, &e);
+        Send(int(list->X() + 50), int(list->Y() + 30), false, time += 10);
+        ui->Process();
+    };
+    const struct {
+        bool down;
+        long first;
+    } steps[] = {{true, 1}, {true, 2}, {true, 3}, {false, 2}, {false, 1}};
+    for (const auto &step : steps) {
+        turn(step.down);
+        ASSERT_EQ(drop->GetListBox()->GetVerticalRanger()->GetValueY(), step.first);
+        const std::vector<long> expected(bars + step.first, bars + step.first + 3);
+        const std::vector<long> afterScroll = shownBars();
+        EXPECT_EQ(afterScroll, expected) << "first row " << step.first;
+        list->Draw(nullptr, 0, 0);
+        ui->Process();
+        EXPECT_EQ(shownBars(), afterScroll) << "a fresh drawing differs at first row " << step.first;
+    }
+}
+
+// A drop-down near the screen's bottom opens its list above itself, near
+// its right edge moved in from it: every row lies on the screen and shows
+// (before, the list opened below the control and its last rows lay past
+// the screen's end, as the launch window's "Chat to" did at 640 by 480).
+// Where neither side holds the list, its last row is brought onto the screen.
+TEST_F(DropDownTest, AListThatWouldPassTheScreensEndOpensInsideIt)
+{
+    const long screenW = ui->Width(), screenH = ui->Height();
+    const struct {
+        const char *what;
+        long windowX, windowY;   // the drop-down stands at (20, 10) of it
+        long windowSize;
+        long listX, listY;
+    } cases[] = {
+        {"room below: below", 100, 50, 60, 100 + kX, 50 + kY + 20},
+        {"near the bottom: above", 100, screenH - 40, 60, 100 + kX, screenH - 40 + kY - 60},
+        {"near the right edge: moved in", screenW - 60, 50, 60, screenW - 130, 50 + kY + 20},
+        {"neither side holds it: ending at the bottom", 100, 190, 400, 100 + kX, screenH - 400},
+    };
+    for (const auto &c : cases) {
+        window->Move(c.windowX, c.windowY);
+        Make(c.windowSize);
+        const int rows = int(c.windowSize / 20);
+        for (int i = 0; i < rows; ++i) {
+            OVU_ERRCODE err = -99;
+            items.emplace_back(new Painted_Item(&err, 2000 + items.size()));
+            drop->AddItem(items.back().get());
+        }
+        Send(int(c.windowX + 5), int(c.windowY + 95), false, time += 1000);
+        Send(int(c.windowX + kX + 5), int(c.windowY + kY + 5), true, time += 600);
+        Send(int(c.windowX + kX + 5), int(c.windowY + kY + 5), false, time += 10);
+        ui->Process();
+        ASSERT_TRUE(drop->IsListShown()) << c.what;
+        ovu_Window *list = drop->GetListBoxWindow();
+        EXPECT_EQ(list->X(), c.listX) << c.what;
+        EXPECT_EQ(list->Y(), c.listY) << c.what;
+        EXPECT_GE(list->Y(), 0) << c.what;
+        EXPECT_LE(list->Y() + list->Height(), screenH) << c.what;
+        EXPECT_LE(list->X() + list->Width(), screenW) << c.what;
+        // The rows whose middle shows in their colour on the screen.
+        long shown = 0;
+        for (int row = 0; row < rows; ++row) {
+            const long x = list->X() + 50, y = list->Y() + row * 20 + 10;
+            shown += x < screenW && y < screenH && IsColor(ui->Primary(), x, y, Painted_Item::kColor);
+        }
+        EXPECT_EQ(shown, rows) << c.what;
         drop->ShowListBoxWindow(0);
         window->RemoveControl(drop->Id());
         drop.reset();

@@ -545,6 +545,13 @@ TEST(NetServerLists, BackFromAGameTheConnectionTakenBackEntersTheLobby)
                c[1].Net.GetSession() && c[1].Net.GetSession()->IsLobby();
     }));
     EXPECT_TRUE(c.Until([&] { return c[0].Net.Players().size() == 1; }));
+    // A library object made anew for the return (as the front end's is)
+    // knows the server the connection leads to: the lobby names it.
+    NETFunc back(false);
+    ASSERT_EQ(back.Connect(c[1].Net.MyDP(), nullptr, false), NF_OK);
+    EXPECT_STREQ(back.GetServer().GetName(), "127.0.0.1");
+    EXPECT_EQ(back.GetServer().GetPort(), server.Port());
+    ASSERT_EQ(c[1].Net.Connect(back.MyDP(), nullptr, false), NF_OK);
 }
 
 TEST(NetServerLists, OnlyTheHostChangesTheAIPlayersAndEveryPlayerSeesThem)

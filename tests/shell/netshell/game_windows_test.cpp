@@ -8,13 +8,18 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 
 #include "common/core/ovu_ui.h"
+#include "common/core/ovu_uniqueid.h"
+#include "common/widgets/ovu_bitmapfont.h"
 #include "common/widgets/ovu_dropdown.h"
 #include "common/widgets/ovu_listbox.h"
+#include "common/widgets/ovu_static.h"
 #include "common/widgets/ovu_stringtable.h"
 #include "host/net/netfunc.h"
 #include "shell/netshell/game_windows.h"
@@ -404,6 +409,76 @@ std::string Sheet_Strings(const std::string &name)
     return name + " {\n int numstrings " + std::to_string(count) + "\n" + rows + "}\n";
 }
 
+// The attributes of a block of the placement sheet, with those of its style
+// and the style's bases (the block's own first).
+std::map<std::string, std::string> Sheet_Attributes(const std::string &header)
+{
+    std::map<std::string, std::string> out;
+    std::string wanted = header;
+    while (!wanted.empty()) {
+        std::ifstream sheet(MT7_SHELL_SHEET);
+        std::string line, next;
+        bool in = false;
+        while (std::getline(sheet, line)) {
+            if (!line.empty() && line[0] != ' ') {
+                if (in)
+                    break;
+                if (line.rfind(wanted + " ", 0) == 0 || line == wanted) {
+                    in = true;
+                    const size_t space = line.rfind(' ');
+                    const std::string last = line.substr(space + 1);
+                    // "block NAME STYLE" and "style NAME BASE" name the next to read.
+                    if (std::count(line.begin(), line.end(), ' ') >= 2)
+                        next = "style " + last;
+                }
+                continue;
+            }
+            std::istringstream words(line);
+            std::string key, value;
+            if (in && words >> key >> value && !out.count(key))
+                out[key] = value;
+        }
+        wanted = next;
+    }
+    return out;
+}
+
+// Every briefing the game ships shows whole in the game editor's briefing
+// box: it fits the box's maximum length (a box of the default keeps 256
+// characters, and Crater Works' briefing stopped at "team's b"), and each
+// of its lines is a paragraph ending a sentence, so that the box breaks
+// lines only where it reaches its edge (a line broken in the file ended
+// short in the box: "carry the" / "beacon").
+TEST(LobbyBriefings, EachShippedBriefingFitsTheEditorsBoxAndBreaksOnlyBetweenParagraphs)
+{
+    const std::map<std::string, std::string> box = Sheet_Attributes("block gameeditwindow.briefingtextbox");
+    const long maxLength = box.count("maxlength") ? std::stol(box.at("maxlength")) : 256;
+    std::ifstream list(std::string(MT7_SOURCE_DIR) + "/data/multiplayer/multiplayer.lst");
+    std::string line;
+    int briefings = 0;
+    const std::regex entry("^\\S+\\.wld \"[^\"]*\" (\\S+) \\S+$");
+    while (std::getline(list, line)) {
+        std::smatch m;
+        if (!std::regex_match(line, m, entry))
+            continue;
+        ++briefings;
+        const std::string name = m[1].str();
+        std::ifstream file(std::string(MT7_SOURCE_DIR) + "/data/multiplayer/" + name, std::ios::binary);
+        ASSERT_TRUE(file.good()) << name;
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_LE(static_cast<long>(text.size()), maxLength) << name;
+        std::istringstream lines(text);
+        std::string paragraph;
+        for (int n = 0; std::getline(lines, paragraph); ++n) {
+            if (n == 0 && paragraph == "<space>")
+                continue;
+            ASSERT_FALSE(paragraph.empty()) << name << " line " << n;
+            EXPECT_EQ(paragraph.back(), '.') << name << ": \"" << paragraph << "\" is not a paragraph";
+        }
+    }
+    EXPECT_EQ(briefings, 3);
+}
+
 // The lobby's windows with the game types' names the game ships.
 class GameWindowsWithOurNames : public GameWindows {
 protected:
@@ -461,6 +536,40 @@ TEST_F(GameWindowsWithOurNames, ATeamBattleIsListedByTheNameItWasMadeUnder)
     ASSERT_EQ(Row_Cells(lobby->Games(), 0).size(), 6u);
     EXPECT_EQ(Row_Cells(lobby->Games(), 0)[5], "Team battle");
     lobby->Games()->Destroy();
+}
+
+// The lobby's games list, as the game ships it, shows each game type's
+// name whole in its Type column: the name, in the rows' font (DejaVu Sans
+// at 12 points, as the test's layout gives it too), fits the column less
+// the 2 pixels a cell keeps clear on each side (before, "Team battl" and
+// "Capture fla" were cut). The columns together still fit the list.
+TEST_F(GameWindowsWithOurNames, EachGameTypesNameFitsTheLobbysTypeColumn)
+{
+    const std::map<std::string, std::string> list = Sheet_Attributes("block lobbywindow.gameslistbox");
+    const std::map<std::string, std::string> row = Sheet_Attributes("block lobbywindow.gameslistbox.item");
+    ASSERT_EQ(row.at("fontname"), "\"DejaVuSans.ttf\"");
+    ASSERT_EQ(row.at("fontsize"), "12");
+    long columns = 0, typeWidth = 0;
+    for (int i = 0; i < 6; ++i) {
+        const std::map<std::string, std::string> heading =
+            Sheet_Attributes("block lobbywindow.gameslistbox.header.switch" + std::to_string(i));
+        columns += std::stol(heading.at("widthpix"));
+        typeWidth = std::stol(heading.at("widthpix"));
+    }
+    EXPECT_LE(columns, std::stol(list.at("widthpix")));
+    OVU_ERRCODE err = -99;
+    ovu_Static measure(1, &err, ovu_UniqueId(), const_cast<char *>("lobbywindow.gameslistbox"));
+    ASSERT_EQ(err, OVU_ERRCODE_SUCCESS);
+    measure.TextReloadFont();
+    ovu_BitmapFont *font = measure.GetTextFont();
+    ASSERT_NE(font, nullptr);
+    ASSERT_STREQ(measure.GetTextFontName(), "dejavusans.ttf");
+    ASSERT_EQ(measure.GetTextFontSize(), 12);
+    for (int type = 0; type < ns_GameSpecs::TYPE_COUNT; ++type) {
+        const char *name = g_netshell->ShortTypes()->GetString(type);
+        ASSERT_NE(name, nullptr);
+        EXPECT_LE(font->GetStringWidth(name), typeWidth - 4) << name;
+    }
 }
 
 }  // namespace

@@ -161,11 +161,12 @@ TEST_F(LobbyListBoxTest, MeasuredColumnsSortByTheirNumberTheUnmeasuredLast)
         int ascending;
         std::vector<std::string> rows;
     };
+    // A server's row names its address and port.
     const Case cases[] = {
-        {2, 1, {"d", "c", "a", "b"}},   // ping 7, 23, 105, none
-        {2, 0, {"a", "c", "d", "b"}},
-        {1, 1, {"d", "a", "c", "b"}},   // players 2, 3, 12, no answer
-        {1, 0, {"c", "a", "d", "b"}},
+        {2, 1, {"d:4003", "c:4002", "a:4000", "b:4001"}},   // ping 7, 23, 105, none
+        {2, 0, {"a:4000", "c:4002", "d:4003", "b:4001"}},
+        {1, 1, {"d:4003", "a:4000", "c:4002", "b:4001"}},   // players 2, 3, 12, no answer
+        {1, 0, {"c:4002", "a:4000", "d:4003", "b:4001"}},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(list->SortByColumn(c.column, c.ascending), OVU_ERRCODE_SUCCESS);

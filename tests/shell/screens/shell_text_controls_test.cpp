@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "common/core/ovu_action.h"
 #include "common/widgets/ovu_static.h"
@@ -40,6 +41,8 @@ const char kLayout[] =
         COLOR("color1", 0, 0, 255) "}\n"
     "nocolor {\n" BOX FONT "}\n"
     "field {\n" BOX FONT " int textfieldlength 8\n int fontcolorred 255\n}\n"
+    "entry {\n int xpix 10\n int ypix 10\n int widthpix 120\n int heightpix 22\n" FONT
+    " int textfieldlength 40\n bool vertcenter TRUE\n}\n"
     "secret {\n" BOX FONT " bool password TRUE\n}\n"
     "bar {\n int xpix 0\n int ypix 0\n int widthpix 120\n int heightpix 10\n"
     " int barcolorred 255\n int barcolorgreen 0\n int barcolorblue 0\n int maxvalue 120\n}\n";
@@ -263,6 +266,44 @@ TEST_F(ShellTextControlsTest, FocusedFieldDrawsACaret)
         EXPECT_EQ(f.IsCaretVisible(), step.visible) << step.what;
         EXPECT_EQ(white(), step.white) << step.what;
     }
+    f.ReleaseKeyboardFocus();
+}
+
+// The caret stands on the field's line, empty or not: within the strip,
+// over the letters' height (before, an empty field, as the chat's entry
+// is until the player types, had its caret a line lower, below the strip).
+TEST_F(ShellTextControlsTest, TheCaretStandsOnTheFieldsLineEmptyOrNot)
+{
+    OVU_ERRCODE err = -99;
+    mt7_TextField f(&err, 10, Name("entry"), nullptr, nullptr);
+    ASSERT_EQ(err, OVU_ERRCODE_SUCCESS);
+    f.SetKeyboardFocus();
+    // The rows the caret's white covers.
+    auto caretRows = [&] {
+        Clear();
+        f.DrawThis(surface.get(), 0, 0, nullptr);
+        long top = -1, bottom = -1;
+        for (long y = 0; y < surface->Height(); ++y)
+            for (long x = 0; x < surface->Width(); ++x)
+                if (Get16(surface.get(), x, y) == 0xFFFF) {
+                    top = top < 0 ? y : top;
+                    bottom = y + 1;
+                }
+        return std::make_pair(top, bottom);
+    };
+    // Drawn alone, the field stands at its own place on the test's surface.
+    const long stripTop = f.Y(), stripBottom = f.Y() + f.Height();
+    for (const char *text : {"", "Hello"}) {
+        f.SetText(text, static_cast<unsigned long>(-1));
+        const auto rows = caretRows();
+        EXPECT_EQ(rows.second - rows.first, 16) << "\"" << text << "\"";
+        EXPECT_GE(rows.first, stripTop) << "\"" << text << "\"";
+        EXPECT_LE(rows.second, stripBottom) << "\"" << text << "\"";
+    }
+    f.SetText("", static_cast<unsigned long>(-1));
+    const auto empty = caretRows();
+    f.SetText("Hello", static_cast<unsigned long>(-1));
+    EXPECT_EQ(caretRows(), empty) << "the caret moves down a line for an empty field";
     f.ReleaseKeyboardFocus();
 }
 
