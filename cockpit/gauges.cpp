@@ -19,10 +19,13 @@ constexpr double GA_KMH = 3.6;
 constexpr int GA_RIGHT_MARGIN = 12;
 constexpr int GA_ROW = 16, GA_GAP = 8;
 constexpr uint32_t GA_SHADE_ALPHA = 64;
-// The weapon list stands on a dark backing at the instrument's own
-// transparency: its green letters alone could not be read over a bright
-// sky.
-constexpr uint32_t GA_BACKING_RGB = 0x000000u;
+// The weapon list stands on the HUD's opaque dark backing and its letters
+// are drawn opaque: at the instrument's own transparency the backing let a
+// bright sky through and the letters turned dark green on navy. The active
+// weapon's row (and the active grenade's) is lit, its band the instrument
+// colour at three eighths, inside its frame: a thin frame alone was hard
+// to find.
+constexpr uint32_t GA_ACTIVE_EIGHTHS = 3;
 // The backing's reach round the rows: its left edge under the active
 // frame's, its right edge short of the screen's, the top of a row's
 // letters and the foot of its frame below the row's base line.
@@ -45,6 +48,11 @@ enum {
 uint32_t GA_With_Alpha(uint32_t rgb, uint32_t color)
 {
     return (color & 0xFF000000u) | rgb;
+}
+
+uint32_t GA_Opaque(uint32_t color)
+{
+    return 0xFF000000u | color;
 }
 
 }   // namespace
@@ -140,7 +148,7 @@ void CWeaponDisplay::Row(Camera_Class &camera, int slot, double r, bool framed)
     if (!weapon)
         return;
     const double x = screenPos[0], y = screenPos[1];
-    const uint32_t color = GetInstrumentColor();
+    const uint32_t color = GA_Opaque(GetInstrumentColor());
     const char *name = weapon->IsDamaged() ? "----" : weapon->GetDisplayName();
     font->TextDisplay(camera, static_cast<unsigned>(x), static_cast<unsigned>(std::max(0.0, y + r)), color,
                       GA_TEXT_SIZE, "%s", name ? name : "");
@@ -181,7 +189,12 @@ void CWeaponDisplay::Draw_Backing(Camera_Class &camera, const std::vector<Weapon
 {
     const double x = screenPos[0], y = screenPos[1], right = static_cast<double>(width) - GA_BACKING_RIGHT;
     BBOX backing{x - GA_BACKING_LEFT, y + rows.front().r - GA_ROW_TOP, 0, right, y + rows.back().r + GA_ROW_FOOT, 0};
-    Instrument_Screen_Backing(camera, backing, GA_With_Alpha(GA_BACKING_RGB, GetInstrumentColor()));
+    Instrument_Screen_Backing(camera, backing, INSTRUMENT_PANEL_COLOR);
+    for (const Weapon_Row &row : rows)
+        if (row.framed) {
+            BBOX band{x - GA_BACKING_LEFT, y + row.r - GA_ROW_TOP, 0, x + 90, y + row.r + GA_ROW_FOOT, 0};
+            Instrument_Screen_Backing(camera, band, Instrument_Dimmed(GetInstrumentColor(), GA_ACTIVE_EIGHTHS));
+        }
     const auto first = std::find_if(rows.begin(), rows.end(), [](const Weapon_Row &row) { return row.backPack; });
     if (first == rows.end())
         return;
