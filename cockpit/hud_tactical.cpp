@@ -325,6 +325,12 @@ void CHudTactical::RunCurrentMenu()
             Close();
         return;
     }
+    // The target menus follow the targets while they are shown: a unit the
+    // player targets after opening the attack menu is his target for its
+    // first line (taken once, the line stayed dark and its key did nothing
+    // while he fought), and one he has lost is not ordered.
+    if (currentMenu == menus[MENU_ATTACK] || currentMenu == menus[MENU_DEFEND])
+        (this->*currentMenu->setup)();
     int key = -1;
     for (int k = 0; k < HUD_MENU_KEYS; ++k) {
         if (keys[k]) {
