@@ -26,6 +26,9 @@ constexpr uint32_t GA_SHADE_ALPHA = 64;
 // colour at three eighths, inside its frame: a thin frame alone was hard
 // to find.
 constexpr uint32_t GA_ACTIVE_EIGHTHS = 3;
+// The speed lines' red (a crippled or slowed gear): thin letters of pure
+// red read at under 3 to 1 on the dark panel.
+constexpr uint32_t GA_LIGHT_RED = 0x7070FFu;
 // The backing's reach round the rows: its left edge under the active
 // frame's, its right edge short of the screen's, the top of a row's
 // letters and the foot of its frame below the row's base line.
@@ -87,7 +90,15 @@ void CSpeedometer::Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera)
     if (damaged || !owner || !font)
         return;
     const double x = screenPos[0], y = screenPos[1];
-    const uint32_t color = GetInstrumentColor();
+    // The lines stand on the HUD's dark panel, their letters opaque (red
+    // drawn lighter): white letters on a pale box of their own colour were
+    // lost over a bright sky.
+    const BBOX label{x - 2, y + 2 - GA_ROW_TOP - 2, 0, x + 91, y + 2 + GA_ROW_FOOT, 0};
+    const BBOX lines{x - 2, y + 52, 0, x + 91, y + 85, 0};
+    Instrument_Screen_Backing(camera, label, INSTRUMENT_PANEL_COLOR);
+    Instrument_Screen_Backing(camera, lines, INSTRUMENT_PANEL_COLOR);
+    camera.Flush_Translucent();
+    const uint32_t color = GA_Opaque(GetInstrumentColor());
     auto text = [&](double tx, double ty, uint32_t c, const char *s) {
         font->TextDisplay(camera, static_cast<unsigned>(std::max(0.0, tx)), static_cast<unsigned>(std::max(0.0, ty)),
                           c, GA_TEXT_SIZE, "%s", s);
@@ -96,11 +107,11 @@ void CSpeedometer::Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera)
     const int m0 = owner->GetMaxMovement1Speed(), mv = owner->GetMovement1Speed();
     uint32_t mobility = color;
     if (2 * mv < m0)
-        mobility = GA_With_Alpha(0x0000FFu, color);
+        mobility = GA_With_Alpha(GA_LIGHT_RED, color);
     else if (mv < m0)
         mobility = GA_With_Alpha(0xFFFF00u, color);
     if (owner->IsLimping()) {
-        text(x, y + 64, GA_With_Alpha(0x0000FFu, color), Hud_Text(GA_HUD_CRIPPLED));
+        text(x, y + 64, GA_With_Alpha(GA_LIGHT_RED, color), Hud_Text(GA_HUD_CRIPPLED));
     } else {
         const float stealth = owner->GetStealthRating();
         const int line = wheelMode ? GA_HUD_WHEELS
@@ -113,8 +124,6 @@ void CSpeedometer::Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera)
     char speed[32];
     snprintf(speed, sizeof speed, "%i kh", Shown_Speed());
     text(width - GA_RIGHT_MARGIN - font->GetTextSizeX(speed, GA_TEXT_SIZE), y + 80, color, speed);
-    BBOX box{x - 2, y + 52, 0, x + 91, y + 85, 0};
-    Display_2D_Box(box, camera, (color & 0xFFFFFFu) | GA_SHADE_ALPHA << 24, nullptr, nullptr);
     // On the panel's left, its arms reaching in toward it.
     Draw_Zigouigui(camera, Vector_3D_Class(x - 6, y - 10, 96), false);
     if (!(owner->GetPerks()[0] & GA_JUMP_JET_PERKS))

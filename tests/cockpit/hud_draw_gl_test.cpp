@@ -5,8 +5,9 @@
 // damaged weapon), the target panel's lines by the fire-control rating and
 // the arrow to a target behind; each placed by the screen size. The
 // weapon list reads over a bright sky; the squad's command menus, the
-// tactical map's controls and the detection warning read over a bright
-// sky, grass and the night.
+// tactical map's controls, the detection warning, the target panel, the
+// weapon list (its selected row lit), the speed lines, the goals and the
+// message and notify lines read over a bright sky, grass and the night.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -933,6 +934,29 @@ TEST_P(Hud_Panel_Test, TheWeaponListReadsOverAnyGroundAndLightsTheSelectedRow)
         }
         EXPECT_GE(Screen_Contrast(selectedRow.panel, otherRow.panel), 1.5) << Scene_Name(scene) << ": the row is lit";
     }
+}
+
+// The speed lines at the lower right over each scene: the label, the
+// mobility line and the ground speed read on their panels.
+TEST_P(Hud_Panel_Test, TheSpeedLinesReadOverAnyGround)
+{
+    char speed[] = "SPEED", normal[] = "NORMAL";
+    char *saved[2] = {UserHudStrings[7], UserHudStrings[12]};
+    UserHudStrings[7] = speed;
+    UserHudStrings[12] = normal;
+    const int w = GetParam().width, x = w - 100, y = GetParam().height - 100;
+    for (const Rgb &scene : SCENES) {
+        Frame(scene);
+        for (int line : {y + 2, y + 64, y + 80}) {
+            // Right of the bracket.
+            const Panel_Read read = Read_On_Panel(line - 12, line + 1, scene, MENU_TEXT, x - 4);
+            const std::string where = Scene_Name(scene) + ", line " + std::to_string(line - y) + Read_At(read);
+            EXPECT_GE(read.letters.count, LINE_PIXELS) << where;
+            EXPECT_GE(read.letters.middle, READABLE) << where;
+        }
+    }
+    UserHudStrings[7] = saved[0];
+    UserHudStrings[12] = saved[1];
 }
 
 // The goals (one of each status: yellow, green, red) over each scene: each
