@@ -5,6 +5,7 @@
 #include "cockpit/displays.h"
 #include "cockpit/font.h"
 #include "cockpit/input_system.h"
+#include "cockpit/instrument_draw.h"
 #include "cockpit/instruments.h"
 #include "cockpit/interface.h"
 #include "gameobjs/entity/entity.h"
@@ -12,6 +13,7 @@
 #include "gameobjs/world/world.h"
 #include "host/mt7_log.h"
 #include "math3d/d3dtlvertex.h"
+#include "render/bounds.h"
 #include "render/camera.h"
 #include "render/video_device.h"
 #include "sound/c3dnoise.h"
@@ -62,7 +64,10 @@ constexpr float OBJECTIVE_COLUMN = 190, OBJECTIVE_WIDTH = 285, OBJECTIVE_MORE_CO
 // The least room between an objective's first line and its status label.
 constexpr float OBJECTIVE_LABEL_GAP = 8;
 constexpr int OBJECTIVE_LABEL_FIRST = 53;
-constexpr unsigned OBJECTIVE_COLORS[3] = {0xFF00FFFFu, 0xFF00FF00u, 0xFF0000FFu};
+// Pending yellow, done green, failed light red: thin letters of pure red
+// read at under 3 to 1 on the goals' dark panel.
+constexpr unsigned OBJECTIVE_COLORS[3] = {0xFF00FFFFu, 0xFF00FF00u, 0xFF7070FFu};
+constexpr float TEXT_PANEL_MARGIN = 4;
 // The console's box: a translucent green fill and a green bracket on each
 // side, each three rectangles BRACKET_THICKNESS wide, whose arms reach
 // BRACKET_ARM along the box's top and bottom.
@@ -726,6 +731,12 @@ void CConsole_Class::SetDimensions(Camera_Class &camera)
 
 void CConsole_Class::RenderUserObjectives(Camera_Class &camera)
 {
+    struct Line {
+        float x, y;
+        unsigned color;
+        std::string text;
+    };
+    std::vector<Line> lines;
     const float step = static_cast<float>(static_cast<int>(font->GetTextSizeY("X", scale) * 1.5f + 0.5f));
     const float centre = camera.Get_Width() * 0.5f;
     float y = camera.Get_Height() * MESSAGE_HEIGHT - step * static_cast<float>(objectiveCount);
@@ -741,8 +752,7 @@ void CConsole_Class::RenderUserObjectives(Camera_Class &camera)
         if (label) {
             const float lw = font->GetTextSizeX(label, scale);
             const float labelX = centre + OBJECTIVE_COLUMN * scale - lw;
-            font->DrawString(camera, static_cast<unsigned>(labelX), static_cast<unsigned>(y), color, scale, scale,
-                             label);
+            lines.push_back({labelX, y, color, label});
             width = std::min(width, labelX - OBJECTIVE_LABEL_GAP - x);
         }
         // Long texts are cut at blanks; the rest goes on indented lines.
@@ -751,8 +761,7 @@ void CConsole_Class::RenderUserObjectives(Camera_Class &camera)
             std::string part = rest;
             while (font->GetTextSizeX(part.c_str(), scale) > width && part.find(' ') != std::string::npos)
                 part.resize(part.rfind(' '));
-            font->DrawString(camera, static_cast<unsigned>(x), static_cast<unsigned>(y), color, scale, scale,
-                             part.c_str());
+            lines.push_back({x, y, color, part});
             y += step;
             rest.erase(0, part.size());
             while (!rest.empty() && rest[0] == ' ')
@@ -761,6 +770,29 @@ void CConsole_Class::RenderUserObjectives(Camera_Class &camera)
             width = OBJECTIVE_MORE_WIDTH;
         }
     }
+    if (lines.empty())
+        return;
+    float left = lines.front().x, right = left;
+    for (const Line &line : lines) {
+        left = std::min(left, line.x);
+        right = std::max(right, line.x + font->GetTextSizeX(line.text.c_str(), scale));
+    }
+    Text_Panel(camera, left, right, lines.front().y - font->GetTextSizeY("X", scale), lines.back().y);
+    for (const Line &line : lines)
+        font->DrawString(camera, static_cast<unsigned>(line.x), static_cast<unsigned>(line.y), line.color, scale, scale,
+                         line.text.c_str());
+}
+
+// The HUD's dark panel under console text that must read over any scene
+// (the goals, the message and the notify line: yellow letters alone were
+// lost on a pale sky), a margin round the letters' box, drawn now so that
+// the letters come over it.
+void CConsole_Class::Text_Panel(Camera_Class &camera, float left, float right, float top, float bottom)
+{
+    const BBOX box{left - TEXT_PANEL_MARGIN,  top - TEXT_PANEL_MARGIN,    0,
+                   right + TEXT_PANEL_MARGIN, bottom + TEXT_PANEL_MARGIN, 0};
+    Instrument_Screen_Backing(camera, box, INSTRUMENT_PANEL_COLOR);
+    camera.Flush_Translucent();
 }
 
 // One screen rectangle (x0, y0, x1, y1) handed to the camera as one
@@ -840,10 +872,17 @@ void CConsole_Class::Submit_Geometry(Camera_Class *camera)
 {
     if (!font || !camera || (World && World->IsCinematicControl()))
         return;
-    if (notifyShown)
+    if (notifyShown) {
+        Text_Panel(*camera, notifyX, notifyX + font->GetTextSizeX(notifyText, scale),
+                   notifyY - font->GetTextSizeY("X", scale), notifyY);
         font->DrawString(*camera, static_cast<unsigned>(notifyX), static_cast<unsigned>(notifyY), NOTIFY_COLOR, scale,
                          scale, notifyText);
+    }
     if (messageShown) {
+        const BBOX &d = *messageWindow->GetDimensions();
+        if (messageWindow->GetTextInfo()->text)
+            Text_Panel(*camera, static_cast<float>(d.x0), static_cast<float>(d.x0 + d.x1), static_cast<float>(d.y0),
+                       static_cast<float>(d.y0 + d.y1));
         Matrix_3D_Class identity;
         messageWindow->Submit_Geometry(identity, *camera);
     }

@@ -150,6 +150,7 @@ private:
     void Simulate_Typing(double dt);
     void Draw_Text(Camera_Class &camera);
     void RenderUserObjectives(Camera_Class &camera);
+    void Text_Panel(Camera_Class &camera, float left, float right, float top, float bottom);
     void Count_Objectives();
 
     CFont *font;   // one reference

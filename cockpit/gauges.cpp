@@ -19,10 +19,16 @@ constexpr double GA_KMH = 3.6;
 constexpr int GA_RIGHT_MARGIN = 12;
 constexpr int GA_ROW = 16, GA_GAP = 8;
 constexpr uint32_t GA_SHADE_ALPHA = 64;
-// The weapon list stands on a dark backing at the instrument's own
-// transparency: its green letters alone could not be read over a bright
-// sky.
-constexpr uint32_t GA_BACKING_RGB = 0x000000u;
+// The weapon list stands on the HUD's opaque dark backing and its letters
+// are drawn opaque: at the instrument's own transparency the backing let a
+// bright sky through and the letters turned dark green on navy. The active
+// weapon's row (and the active grenade's) is lit, its band the instrument
+// colour at three eighths, inside its frame: a thin frame alone was hard
+// to find.
+constexpr uint32_t GA_ACTIVE_EIGHTHS = 3;
+// The speed lines' red (a crippled or slowed gear): thin letters of pure
+// red read at under 3 to 1 on the dark panel.
+constexpr uint32_t GA_LIGHT_RED = 0x7070FFu;
 // The backing's reach round the rows: its left edge under the active
 // frame's, its right edge short of the screen's, the top of a row's
 // letters and the foot of its frame below the row's base line.
@@ -45,6 +51,11 @@ enum {
 uint32_t GA_With_Alpha(uint32_t rgb, uint32_t color)
 {
     return (color & 0xFF000000u) | rgb;
+}
+
+uint32_t GA_Opaque(uint32_t color)
+{
+    return 0xFF000000u | color;
 }
 
 }   // namespace
@@ -79,7 +90,15 @@ void CSpeedometer::Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera)
     if (damaged || !owner || !font)
         return;
     const double x = screenPos[0], y = screenPos[1];
-    const uint32_t color = GetInstrumentColor();
+    // The lines stand on the HUD's dark panel, their letters opaque (red
+    // drawn lighter): white letters on a pale box of their own colour were
+    // lost over a bright sky.
+    const BBOX label{x - 2, y + 2 - GA_ROW_TOP - 2, 0, x + 91, y + 2 + GA_ROW_FOOT, 0};
+    const BBOX lines{x - 2, y + 52, 0, x + 91, y + 85, 0};
+    Instrument_Screen_Backing(camera, label, INSTRUMENT_PANEL_COLOR);
+    Instrument_Screen_Backing(camera, lines, INSTRUMENT_PANEL_COLOR);
+    camera.Flush_Translucent();
+    const uint32_t color = GA_Opaque(GetInstrumentColor());
     auto text = [&](double tx, double ty, uint32_t c, const char *s) {
         font->TextDisplay(camera, static_cast<unsigned>(std::max(0.0, tx)), static_cast<unsigned>(std::max(0.0, ty)),
                           c, GA_TEXT_SIZE, "%s", s);
@@ -88,11 +107,11 @@ void CSpeedometer::Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera)
     const int m0 = owner->GetMaxMovement1Speed(), mv = owner->GetMovement1Speed();
     uint32_t mobility = color;
     if (2 * mv < m0)
-        mobility = GA_With_Alpha(0x0000FFu, color);
+        mobility = GA_With_Alpha(GA_LIGHT_RED, color);
     else if (mv < m0)
         mobility = GA_With_Alpha(0xFFFF00u, color);
     if (owner->IsLimping()) {
-        text(x, y + 64, GA_With_Alpha(0x0000FFu, color), Hud_Text(GA_HUD_CRIPPLED));
+        text(x, y + 64, GA_With_Alpha(GA_LIGHT_RED, color), Hud_Text(GA_HUD_CRIPPLED));
     } else {
         const float stealth = owner->GetStealthRating();
         const int line = wheelMode ? GA_HUD_WHEELS
@@ -105,8 +124,6 @@ void CSpeedometer::Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera)
     char speed[32];
     snprintf(speed, sizeof speed, "%i kh", Shown_Speed());
     text(width - GA_RIGHT_MARGIN - font->GetTextSizeX(speed, GA_TEXT_SIZE), y + 80, color, speed);
-    BBOX box{x - 2, y + 52, 0, x + 91, y + 85, 0};
-    Display_2D_Box(box, camera, (color & 0xFFFFFFu) | GA_SHADE_ALPHA << 24, nullptr, nullptr);
     // On the panel's left, its arms reaching in toward it.
     Draw_Zigouigui(camera, Vector_3D_Class(x - 6, y - 10, 96), false);
     if (!(owner->GetPerks()[0] & GA_JUMP_JET_PERKS))
@@ -140,7 +157,7 @@ void CWeaponDisplay::Row(Camera_Class &camera, int slot, double r, bool framed)
     if (!weapon)
         return;
     const double x = screenPos[0], y = screenPos[1];
-    const uint32_t color = GetInstrumentColor();
+    const uint32_t color = GA_Opaque(GetInstrumentColor());
     const char *name = weapon->IsDamaged() ? "----" : weapon->GetDisplayName();
     font->TextDisplay(camera, static_cast<unsigned>(x), static_cast<unsigned>(std::max(0.0, y + r)), color,
                       GA_TEXT_SIZE, "%s", name ? name : "");
@@ -181,7 +198,12 @@ void CWeaponDisplay::Draw_Backing(Camera_Class &camera, const std::vector<Weapon
 {
     const double x = screenPos[0], y = screenPos[1], right = static_cast<double>(width) - GA_BACKING_RIGHT;
     BBOX backing{x - GA_BACKING_LEFT, y + rows.front().r - GA_ROW_TOP, 0, right, y + rows.back().r + GA_ROW_FOOT, 0};
-    Instrument_Screen_Backing(camera, backing, GA_With_Alpha(GA_BACKING_RGB, GetInstrumentColor()));
+    Instrument_Screen_Backing(camera, backing, INSTRUMENT_PANEL_COLOR);
+    for (const Weapon_Row &row : rows)
+        if (row.framed) {
+            BBOX band{x - GA_BACKING_LEFT, y + row.r - GA_ROW_TOP, 0, x + 90, y + row.r + GA_ROW_FOOT, 0};
+            Instrument_Screen_Backing(camera, band, Instrument_Dimmed(GetInstrumentColor(), GA_ACTIVE_EIGHTHS));
+        }
     const auto first = std::find_if(rows.begin(), rows.end(), [](const Weapon_Row &row) { return row.backPack; });
     if (first == rows.end())
         return;

@@ -325,6 +325,12 @@ void CHudTactical::RunCurrentMenu()
             Close();
         return;
     }
+    // The target menus follow the targets while they are shown: a unit the
+    // player targets after opening the attack menu is his target for its
+    // first line (taken once, the line stayed dark and its key did nothing
+    // while he fought), and one he has lost is not ordered.
+    if (currentMenu == menus[MENU_ATTACK] || currentMenu == menus[MENU_DEFEND])
+        (this->*currentMenu->setup)();
     int key = -1;
     for (int k = 0; k < HUD_MENU_KEYS; ++k) {
         if (keys[k]) {
@@ -578,8 +584,7 @@ void CHudTactical::DrawMenu(Camera_Class &camera)
     const float keyColumn = Text_Width("8", textScale) + 2;
     const uint32_t base = GetInstrumentColor();
     const uint32_t colour = base | 0xFF000000u;
-    auto dimmed = [&](int shift) { return ((base >> shift & 0xFF) * DIM_EIGHTHS / 8) << shift; };
-    const uint32_t dim = 0xFF000000u | dimmed(0) | dimmed(8) | dimmed(16);
+    const uint32_t dim = Instrument_Dimmed(base, DIM_EIGHTHS);
     const bool anyItem = std::any_of(std::begin(menu->items), std::end(menu->items),
                                      [](const hud_tactical_item_struct *item) { return item && item->text; });
     if (anyItem) {

@@ -31,6 +31,9 @@ void Instrument_Screen_Backing(Camera_Class &camera, const BBOX &box, uint32_t c
 // sky, grass, the night): opaque, so that the letters drawn over it keep
 // their contrast whatever lies behind.
 constexpr uint32_t INSTRUMENT_PANEL_COLOR = 0xFF140C08u;
+// A colour word at `eighths` eighths of its strength in each of its three
+// colour bytes, opaque.
+uint32_t Instrument_Dimmed(uint32_t color, uint32_t eighths);
 // A bracket mark at (p.x, p.y) of length p.z: a bar one pixel wide down
 // from the point, with a stub of `arm` pixels at its top and foot, towards
 // +x, or -x when flipped.

@@ -150,6 +150,14 @@ void Instrument_Screen_Backing(Camera_Class &camera, const BBOX &box, uint32_t c
     Emit_Screen_Box(camera, box, Instrument_Screen_Depth(camera), color, nullptr);
 }
 
+uint32_t Instrument_Dimmed(uint32_t color, uint32_t eighths)
+{
+    uint32_t dimmed = 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8)
+        dimmed |= ((color >> shift & 0xFFu) * eighths / 8) << shift;
+    return dimmed;
+}
+
 void Instrument_Bracket(Camera_Class &camera, const Vector_3D_Class &p, double arm, float depth, uint32_t color,
                         bool flip)
 {

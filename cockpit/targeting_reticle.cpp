@@ -1,10 +1,12 @@
 #include "cockpit/reticles.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "aisystem/brain/ailib.h"
 #include "cockpit/font.h"
 #include "cockpit/input_binding.h"
+#include "cockpit/instrument_draw.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/weapons/aim_beam.h"
 #include "gameobjs/weapons/weapon.h"
@@ -20,12 +22,19 @@ const char TR_FRIEND_SOUND[] = "mistarg1.wav", TR_ENEMY_SOUND[] = "mistarg2.wav"
 constexpr double TR_MODEL_SCALE = 80;
 constexpr float TR_TEXT_SIZE = 0.8f;
 constexpr int TR_PANEL_X = 100, TR_PANEL_Y = 48;
-constexpr unsigned TR_PANEL_ALPHA = 64;
+// The panel stands on the HUD's dark backing, from above the name line to
+// below the damage line, its left edge a margin short of the letters and
+// its right edge past the values (or the end of a longer name): a pale box
+// of the relation colour left red letters on pink over a bright sky.
+constexpr double TR_PANEL_LEFT = 6, TR_PANEL_TOP = 18, TR_PANEL_BOTTOM = 53, TR_PANEL_RIGHT = 9, TR_PANEL_MARGIN = 4;
 constexpr double TR_MARK_RADIUS = 0.2;
 constexpr double TR_DEGREES_TO_RADIANS = 0.01745329;
 // HUD texts: no identification, speed, distance and damage labels.
 enum { TR_HUD_UNKNOWN = 18, TR_HUD_SPEED = 20, TR_HUD_DISTANCE = 21, TR_HUD_DAMAGE = 29 };
 constexpr uint32_t TR_GREEN = 0x00FF00u, TR_RED = 0x0000FFu, TR_BLUE = 0xFF0000u;
+// The panel's letters in red and blue are drawn lighter: thin letters of
+// pure red or blue on the dark backing read at under 3 to 1.
+constexpr uint32_t TR_RED_LETTERS = 0x7070FFu, TR_BLUE_LETTERS = 0xFFA080u;
 // The off-screen arrow, pointing down from the centre before it is turned.
 const Vector_3D_Class TR_ARROW[3] = {Vector_3D_Class(5, 15, 0), Vector_3D_Class(-5, 15, 0),
                                      Vector_3D_Class(0, 23, 0)};
@@ -277,28 +286,14 @@ void CTargetingReticle::Submit_Geometry(Matrix_3D_Class &m, Camera_Class &camera
     const uint32_t alpha = static_cast<uint32_t>(instrumentColor[3]) << 24;
     const uint32_t relation = Relation_Color(target);
     Draw_Zigouigui(camera, Vector_3D_Class(screenPos[0] + 12, screenPos[1] - 12, 66), alpha | relation, true);
-    Draw_Panel(camera, alpha | relation);
+    Draw_Panel(camera, relation);
     Draw_Mark(camera, relation);
 }
 
-void CTargetingReticle::Draw_Panel(Camera_Class &camera, uint32_t color)
+void CTargetingReticle::Draw_Panel(Camera_Class &camera, uint32_t relation)
 {
     const double x = screenPos[0], y = screenPos[1];
-    BBOX panel{8, y + 4, 0, x + 9, y + 53, 0};
-    Display_2D_Box(panel, camera, (color & 0x00FFFFFFu) | TR_PANEL_ALPHA << 24, nullptr, nullptr);
-    if (!font)
-        return;
     const FIRECONTROL bits = fireControl ? *fireControl : 0;
-    auto text = [&](double tx, double ty, const char *s) {
-        font->TextDisplay(camera, static_cast<unsigned>(std::max(0.0, tx)), static_cast<unsigned>(std::max(0.0, ty)),
-                          color, TR_TEXT_SIZE, "%s", s);
-    };
-    auto line = [&](int label, double ty, const char *value) {
-        char shown[64];
-        snprintf(shown, sizeof shown, "%s ", Hud_Text(label));
-        text(10, ty, shown);
-        text(x + 6 - font->GetTextSizeX(value, TR_TEXT_SIZE), ty, value);
-    };
     // The name needs identification, which comes with a fire control of
     // rating 1 or better (the "Improved" set) and goes when a hit on the
     // fire control takes it (CFireControl::Damaged); without it every target
@@ -309,7 +304,31 @@ void CTargetingReticle::Draw_Panel(Camera_Class &camera, uint32_t color)
     // a network player's name, a unit's chassis.
     const char *id = target->Get_Targeting_ID();
     const bool identified = (bits & FIRECONTROL_SHOW_ID) && id && *id;
-    text(10, y - 2, identified ? id : Hud_Text(TR_HUD_UNKNOWN));
+    const char *name = identified ? id : Hud_Text(TR_HUD_UNKNOWN);
+    const double nameRight = font ? 10 + font->GetTextSizeX(name, TR_TEXT_SIZE) + TR_PANEL_MARGIN : 0;
+    const BBOX panel{
+        TR_PANEL_LEFT, y - TR_PANEL_TOP, 0, std::max(x + TR_PANEL_RIGHT, nameRight), y + TR_PANEL_BOTTOM, 0};
+    Instrument_Screen_Backing(camera, panel, INSTRUMENT_PANEL_COLOR);
+    // What is drawn so far is drawn now, so the letters come over it.
+    camera.Flush_Translucent();
+    if (!font)
+        return;
+    // Opaque, so that the backing's contrast is theirs whatever the HUD's
+    // transparency.
+    const uint32_t color = 0xFF000000u | (relation == TR_BLUE  ? TR_BLUE_LETTERS
+                                          : relation == TR_RED ? TR_RED_LETTERS
+                                                               : relation);
+    auto text = [&](double tx, double ty, const char *s) {
+        font->TextDisplay(camera, static_cast<unsigned>(std::max(0.0, tx)), static_cast<unsigned>(std::max(0.0, ty)),
+                          color, TR_TEXT_SIZE, "%s", s);
+    };
+    auto line = [&](int label, double ty, const char *value) {
+        char shown[64];
+        snprintf(shown, sizeof shown, "%s ", Hud_Text(label));
+        text(10, ty, shown);
+        text(x + 6 - font->GetTextSizeX(value, TR_TEXT_SIZE), ty, value);
+    };
+    text(10, y - 2, name);
     char value[32];
     if (target->IsMobil()) {
         if (bits & FIRECONTROL_SHOW_DAMAGE) {

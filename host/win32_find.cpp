@@ -50,8 +50,11 @@ HANDLE FindFirstFile(const char *pattern, WIN32_FIND_DATA *data)
     if (!listing)
         return INVALID_HANDLE_VALUE;
     auto *state = new FindState;
+    // The name part matches whatever the case, as the Win32 search does:
+    // callers ask for "*.ptl" and find "MUZZLE_FLASH.PTL" too. The folder
+    // part is the system's own path, as it stands.
     while (dirent *entry = readdir(listing)) {
-        if (fnmatch(match.c_str(), entry->d_name, 0) == 0)
+        if (fnmatch(match.c_str(), entry->d_name, FNM_CASEFOLD) == 0)
             state->entries.push_back(Describe(dir, entry->d_name));
     }
     closedir(listing);

@@ -1,6 +1,7 @@
 // Directory listing of the Win32-style layer: FindFirstFile / FindNextFile /
 // FindClose over a pattern "dir/name-pattern" ('*' and '?' wildcards in the
-// last part). Entries come back sorted by name, "." and ".." included as
+// last part, matched without regard to case; the folder is taken as it is
+// written). Entries come back sorted by name, "." and ".." included as
 // the system lists them; the last-write time holds Unix seconds. A failed
 // FindFirstFile answers INVALID_HANDLE_VALUE. A handle belongs to one thread.
 #pragma once

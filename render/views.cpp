@@ -341,6 +341,11 @@ void OnBoard_View_Class::Detach(Hierarchy_Object_Class *part)
     m_Part = nullptr;
 }
 
+// The camera sits exactly on the part and is pushed nowhere: what keeps it
+// out of a unit standing in front is the collision between the two units'
+// hulls, and the cockpit camera's near plane (0.2 m, the least a camera
+// takes) hides only what lies closer than that. A unit pressed
+// closer than its hull allows is seen from inside.
 bool OnBoard_View_Class::Update_Camera(Camera_Class &camera, Hierarchy_Object_Class &, Hierarchy_Object_Class &,
                                        CTerrain &)
 {

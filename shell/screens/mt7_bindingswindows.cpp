@@ -391,6 +391,11 @@ void mt7_ShellBase::fill_LoadSaveListBoxItems(int list)
             std::string name = found.cFileName;
             if (name.size() <= 4)
                 continue;
+            // The search matches any case, but a set is opened by its name
+            // and the lower-case extension: one saved otherwise could not be
+            // loaded, so it is not offered.
+            if (name.compare(name.size() - 4, 4, SetExtension()) != 0)
+                continue;
             // The player's copy of a set the game already listed is not repeated.
             if (pass == 1 && access((dir + name).c_str(), R_OK) == 0)
                 continue;

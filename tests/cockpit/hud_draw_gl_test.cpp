@@ -5,8 +5,9 @@
 // damaged weapon), the target panel's lines by the fire-control rating and
 // the arrow to a target behind; each placed by the screen size. The
 // weapon list reads over a bright sky; the squad's command menus, the
-// tactical map's controls and the detection warning read over a bright
-// sky, grass and the night.
+// tactical map's controls, the detection warning, the target panel, the
+// weapon list (its selected row lit), the speed lines, the goals and the
+// message and notify lines read over a bright sky, grass and the night.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -83,13 +84,21 @@ public:
         weaponAmount = hardPointAmount = activeWeapon = 1;
         SetSide(1);
     }
+    // A second weapon on the next hard point, not selected (owned).
+    void Arm_Second(const char *shown)
+    {
+        weaponRack[1] = second = new Named_Weapon(shown);
+        weaponAmount = hardPointAmount = 2;
+    }
     ~Armed_Player() override
     {
+        if (second)
+            second->Release();
         gun->Release();
         delete[] weaponRack;
         weaponRack = nullptr;
     }
-    Named_Weapon *gun;
+    Named_Weapon *gun, *second = nullptr;
 };
 
 // The HUD texts the instruments show, ours for the test.
@@ -238,6 +247,8 @@ protected:
     // boxes (a quarter of the colour) they stand on.
     static bool Text(const Rgb &c) { return std::max(c.r, std::max(c.g, c.b)) >= 150; }
     static bool Red_Text(const Rgb &c) { return c.r >= 100 && c.g < 60 && c.b < 60; }
+    // The target panel's lighter red letters on their dark panel.
+    static bool Light_Red_Text(const Rgb &c) { return c.r >= 100 && c.r > c.g + 60 && c.r > c.b + 60; }
     // A fire control of the rating over the player's gear.
     void Build(int rating)
     {
@@ -395,7 +406,7 @@ TEST_P(Hud_Draw_Test, TheTargetPanelShowsTheLinesTheRatingAllows)
         Build(c.rating);
         Aim_At_Enemy(true);
         Frame();
-        auto line = [&](int ty) { return Count(Region{10, 60, ty - 13, ty + 1}, Red_Text); };
+        auto line = [&](int ty) { return Count(Region{10, 60, ty - 13, ty + 1}, Light_Red_Text); };
         EXPECT_GT(line(y - 2), 10) << "name, rating " << c.rating;
         EXPECT_EQ(line(y + 16) > 10, c.speed) << "speed, rating " << c.rating;
         EXPECT_EQ(line(y + 32) > 10, c.range) << "range, rating " << c.rating;
@@ -824,6 +835,195 @@ TEST_P(Hud_Draw_Test, TheDetectedWordReadsOverAnyGround)
         EXPECT_GE(letters.middle, READABLE) << "scene " << scene.r << "," << scene.g << "," << scene.b;
     }
 }
+
+// HUD texts on their panels over a scene.
+class Hud_Panel_Test : public Hud_Draw_Test {
+protected:
+    // A text drawn on a panel, read where the player reads it: between
+    // rows `top` and `bottom` the panel is what differs from the scene from
+    // the left (at or after `fromX`) and from the right (before `toX`); the
+    // letters are read inside it against the panel's colour at its left
+    // margin. No panel: nothing read.
+    struct Panel_Read {
+        Rgb panel{0, 0, 0};
+        int left = -1, right = -1;
+        Letters_Read letters;
+    };
+    Panel_Read Read_On_Panel(int top, int bottom, const Rgb &scene, const Rgb &text, int fromX = 0, int toX = -1)
+    {
+        toX = toX < 0 ? GetParam().width : toX;
+        const int y = (top + bottom) / 2;
+        auto differs = [&](const Rgb &c) {
+            return std::abs(c.r - scene.r) > 2 || std::abs(c.g - scene.g) > 2 || std::abs(c.b - scene.b) > 2;
+        };
+        Panel_Read read;
+        for (int x = fromX; x < toX && read.left < 0; ++x)
+            if (differs(Pixel(x, y)))
+                read.left = x;
+        for (int x = toX - 1; x >= fromX && read.right < 0; --x)
+            if (differs(Pixel(x, y)))
+                read.right = x;
+        if (read.left < 0 || read.right - read.left < 8)
+            return read;
+        read.panel = Pixel(read.left + 1, y);
+        read.letters = Letters(Region{read.left + 2, read.right - 1, top, bottom}, text, read.panel);
+        return read;
+    }
+    static std::string Scene_Name(const Rgb &scene)
+    {
+        return "scene " + std::to_string(scene.r) + "," + std::to_string(scene.g) + "," + std::to_string(scene.b);
+    }
+    // Where a reading was made, for a failure's message.
+    static std::string Read_At(const Panel_Read &read)
+    {
+        return " (panel " + std::to_string(read.left) + " to " + std::to_string(read.right) + ", " +
+               std::to_string(read.panel.r) + "," + std::to_string(read.panel.g) + "," + std::to_string(read.panel.b) +
+               ")";
+    }
+};
+
+// The target panel over each scene, for a target of each relation (an
+// enemy some side has detected, red; a friend, green; a unit nobody has
+// detected, blue): every line's letters read on the panel.
+TEST_P(Hud_Panel_Test, TheTargetPanelReadsOverAnyGround)
+{
+    struct {
+        const char *what;
+        int side;
+        bool detected;
+        Rgb letters;
+    } relations[] = {{"enemy", 2, true, {255, 112, 112}},
+                     {"friend", 1, true, {0, 255, 0}},
+                     {"undetected", 2, false, {128, 160, 255}}};
+    const int y = 48;
+    for (const auto &r : relations) {
+        Aim_At_Enemy(true);
+        Target->SetSide(r.side);
+        Set_Detected_By(Target, 1, r.detected);
+        for (const Rgb &scene : SCENES) {
+            Frame(scene);
+            for (int line : {y - 2, y + 16, y + 32, y + 48}) {
+                const Panel_Read read = Read_On_Panel(line - 13, line + 1, scene, r.letters, 0, 110);
+                const std::string where =
+                    std::string(r.what) + ", " + Scene_Name(scene) + ", line " + std::to_string(line) + Read_At(read);
+                EXPECT_GE(read.letters.count, LINE_PIXELS) << where;
+                EXPECT_GE(read.letters.middle, READABLE) << where;
+            }
+        }
+    }
+}
+
+// The weapon list over each scene: the names and rounds read on the panel,
+// and the selected weapon's row is lit, its band standing out from the
+// other rows' panel.
+TEST_P(Hud_Panel_Test, TheWeaponListReadsOverAnyGroundAndLightsTheSelectedRow)
+{
+    Player->Arm_Second("GUN");
+    const int w = GetParam().width;
+    const int other = 48, selected = 48 + 16;   // the rack from its last hard point down
+    for (const Rgb &scene : SCENES) {
+        Frame(scene);
+        // Right of the bracket.
+        const Panel_Read otherRow = Read_On_Panel(other - 12, other + 1, scene, CAPTION, w - 104);
+        const Panel_Read selectedRow = Read_On_Panel(selected - 12, selected + 1, scene, CAPTION, w - 104);
+        for (const Panel_Read *row : {&otherRow, &selectedRow}) {
+            const std::string where =
+                Scene_Name(scene) + (row == &otherRow ? ", other row" : ", selected row") + Read_At(*row);
+            EXPECT_GE(row->letters.count, 2 * LINE_PIXELS) << where;
+            EXPECT_GE(row->letters.middle, READABLE) << where;
+        }
+        EXPECT_GE(Screen_Contrast(selectedRow.panel, otherRow.panel), 1.5) << Scene_Name(scene) << ": the row is lit";
+    }
+}
+
+// The speed lines at the lower right over each scene: the label, the
+// mobility line and the ground speed read on their panels.
+TEST_P(Hud_Panel_Test, TheSpeedLinesReadOverAnyGround)
+{
+    char speed[] = "SPEED", normal[] = "NORMAL";
+    char *saved[2] = {UserHudStrings[7], UserHudStrings[12]};
+    UserHudStrings[7] = speed;
+    UserHudStrings[12] = normal;
+    const int w = GetParam().width, x = w - 100, y = GetParam().height - 100;
+    for (const Rgb &scene : SCENES) {
+        Frame(scene);
+        for (int line : {y + 2, y + 64, y + 80}) {
+            // Right of the bracket.
+            const Panel_Read read = Read_On_Panel(line - 12, line + 1, scene, MENU_TEXT, x - 4);
+            const std::string where = Scene_Name(scene) + ", line " + std::to_string(line - y) + Read_At(read);
+            EXPECT_GE(read.letters.count, LINE_PIXELS) << where;
+            EXPECT_GE(read.letters.middle, READABLE) << where;
+        }
+    }
+    UserHudStrings[7] = saved[0];
+    UserHudStrings[12] = saved[1];
+}
+
+// The goals (one of each status: yellow, green, red) over each scene: each
+// line's text and status label read on their panel.
+TEST_P(Hud_Panel_Test, TheGoalsReadOverAnyGround)
+{
+    char *saved[3];
+    char labels[3][16] = {"PENDING", "DONE", "FAILED"};
+    for (int i = 0; i < 3; ++i) {
+        saved[i] = UserHudStrings[53 + i];
+        UserHudStrings[53 + i] = labels[i];
+    }
+    CConsole_Class *console = new CConsole_Class(GetParam().width, GetParam().height, Font);
+    const Rgb colours[3] = {{255, 255, 0}, {0, 255, 0}, {255, 112, 112}};
+    console->SetUserObjective(0, "Reach nav point Alpha", 1);
+    console->SetUserObjective(1, "Break the scout screen", 2);
+    console->SetUserObjective(2, "Keep the Hornet alive", 3);
+    console->DisplayUserObjectives(true);
+    const int step = static_cast<int>(Font->GetTextSizeY("X", 0.8f) * 1.5f + 0.5f);
+    const int first = static_cast<int>(GetParam().height * 0.35f) - 3 * step;
+    for (const Rgb &scene : SCENES) {
+        Device->BlitFill(scene.r, scene.g, scene.b);
+        Camera->Begin_Scene();
+        console->Submit_Geometry(Camera);
+        Camera->End_Scene();
+        for (int i = 0; i < 3; ++i) {
+            const int row = first + i * step;
+            const Panel_Read read = Read_On_Panel(row - 12, row + 1, scene, colours[i]);
+            const std::string where = Scene_Name(scene) + ", goal " + std::to_string(i) + Read_At(read);
+            EXPECT_GE(read.letters.count, 2 * LINE_PIXELS) << where;
+            EXPECT_GE(read.letters.middle, READABLE) << where;
+        }
+    }
+    delete console;
+    for (int i = 0; i < 3; ++i)
+        UserHudStrings[53 + i] = saved[i];
+}
+
+// The message line and the notify line over each scene: their yellow
+// letters read on their panels.
+TEST_P(Hud_Panel_Test, TheMessageAndNotifyLinesReadOverAnyGround)
+{
+    CConsole_Class *console = new CConsole_Class(GetParam().width, GetParam().height, Font);
+    console->SetMessageText("The scout screen has broken: go to nav point Bravo");
+    console->SetNotifyText("Ada joined the game");
+    const Rgb yellow{255, 255, 0};
+    // Laid out for the world's camera: 640 x 480 without one.
+    const int h = static_cast<int>(Font->GetTextSizeY("X", 0.8f));
+    const int message = static_cast<int>(480 * 0.35f - h / 2.0f + h),
+              notify = static_cast<int>(3 * Font->GetTextSizeY("X", 1));
+    for (const Rgb &scene : SCENES) {
+        Device->BlitFill(scene.r, scene.g, scene.b);
+        Camera->Begin_Scene();
+        console->Submit_Geometry(Camera);
+        Camera->End_Scene();
+        for (int row : {message, notify}) {
+            const Panel_Read read = Read_On_Panel(row - 12, row + 1, scene, yellow);
+            const std::string where = Scene_Name(scene) + (row == message ? ", message" : ", notify") + Read_At(read);
+            EXPECT_GE(read.letters.count, 4 * LINE_PIXELS) << where;
+            EXPECT_GE(read.letters.middle, READABLE) << where;
+        }
+    }
+    delete console;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, Hud_Panel_Test,
+                         ::testing::Values(Screen_Mode{7, 640, 480}, Screen_Mode{9, 1024, 768}));
 
 INSTANTIATE_TEST_SUITE_P(Screens, Hud_Menu_Test,
                          ::testing::Values(Screen_Mode{7, 640, 480}, Screen_Mode{9, 1024, 768}));

@@ -72,6 +72,50 @@ TEST_F(ParticleEngine, AOneSecondLifeEndsInStep31)
     EXPECT_EQ(p->handle, 0);
 }
 
+// Files whose extension is written in capitals, or in mixed case, are
+// listed and loaded with the others: a muzzle flash's file gets its render
+// kind from its name.
+class ParticleFileNames : public Engine_Test {
+protected:
+    void MoreData() override
+    {
+        folder.Put("MUZZLE_FLASH.PTL", Particle("FLASH", 1.0f));
+        folder.Put("Mixed_Flash.Ptl", Particle("MIXED", 1.0f));
+    }
+};
+
+TEST_F(ParticleFileNames, UpperCaseExtensionsAreListedAndLoaded)
+{
+    ASSERT_NE(Record("FLASH"), nullptr);
+    EXPECT_EQ(Record("FLASH")->renderKind, PS_RENDER_MUZZLE_FLASH);
+    ASSERT_NE(Record("MIXED"), nullptr);
+    EXPECT_EQ(Record("MIXED")->renderKind, PS_RENDER_SQUARE);
+    EXPECT_NE(Record("DOT"), nullptr);
+}
+
+// A data folder whose every file is named in capitals loads whole and its
+// effect plays.
+TEST(ParticleFileNamesInCapitals, EveryKindLoadsAndTheEffectPlays)
+{
+    Data_Folder folder;
+    folder.Put("DOT.PTL", Particle("DOT", 1.0f));
+    folder.Put("STEADY.EMT", Emitter("STEADY", 2.0f, 100.0f));
+    folder.Put("SHELL.VF", Field("SHELL", PS_FIELD_SHELL, 5.0f));
+    tagpsPE_DATA puff = Effect("PUFF");
+    AddEmitter(puff, "STEADY", "DOT");
+    AddField(puff, "SHELL");
+    folder.Put("PUFF.PED", puff);
+    psPARTICLE_SYSTEM &engine = psMT7_ParticleSystem;
+    char name[] = "particles", effect[] = "PUFF";
+    ASSERT_EQ(engine.psInit(name, 10, 100, 10), 0);
+    EXPECT_GT(engine.psCreateParticleEffect(effect, Vector_3D_Class(0, 0, 0), 1.0f, nullptr, Matrix_3D_Class(), 1,
+                                            psPARTICLE_WHITE),
+              0);
+    EXPECT_EQ(engine.liveEmitters, 1);
+    EXPECT_EQ(engine.liveFields, 1);
+    engine.psKill();
+}
+
 TEST(ParticleHandles, TheFirstHandleIsTwoAndSuccessiveHandlesDiffer)
 {
     psPARTICLE_SYSTEM engine;

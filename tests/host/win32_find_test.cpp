@@ -46,6 +46,21 @@ TEST(Win32Find, ListsSortedWithPattern)
     FindClose(find);
 }
 
+// The name part of a pattern matches whatever the case of the pattern or of
+// the file, as the Win32 search does; each name comes back as it is on disk.
+TEST(Win32Find, TheNamePatternMatchesAnyCase)
+{
+    Temp_Dir dir;
+    dir.write("MUZZLE_FLASH.PTL", "");
+    dir.write("Mixed_Flash.Ptl", "");
+    dir.write("smoke.ptl", "");
+    dir.write("smoke.emt", "");
+    const std::vector<std::string> all{"MUZZLE_FLASH.PTL", "Mixed_Flash.Ptl", "smoke.ptl"};
+    EXPECT_EQ(List(dir.path() + "/*.ptl"), all);
+    EXPECT_EQ(List(dir.path() + "/*.PTL"), all);
+    EXPECT_EQ(List(dir.path() + "/muzzle_?lash.ptl"), (std::vector<std::string>{"MUZZLE_FLASH.PTL"}));
+}
+
 TEST(Win32Find, FailuresAnswerInvalidHandle)
 {
     Temp_Dir dir;

@@ -400,7 +400,9 @@ TEST_F(ShellBindings, NamedSetsAreSavedOverwrittenAfterAskingAndLoaded)
     EXPECT_TRUE(shell->IsWindowShown(EW_BINDINGS_CONFIG_WINDOW));
     EXPECT_NE(ReadFile(path).find("CONTROL \"9\""), std::string::npos);
 
-    // Loading the set brings its bindings back.
+    // Loading the set brings its bindings back. A set whose extension is
+    // not in lower case could not be opened, and is not offered.
+    std::ofstream(pref->File(mt7_BindingSetDirectory(shell->GetOutput()) + "OTHER.DFF")) << ReadFile(path);
     Arm(forward.c_str());
     Key(SDLK_0);
     EXPECT_EQ(ControlOf("Forward"), "0");

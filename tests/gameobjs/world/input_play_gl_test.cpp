@@ -327,16 +327,16 @@ int Pixels(const Screenshot &shot, const Region &r, Test test)
 }
 
 // The console's colours, unlike grass, sky and hulls: its typed line and
-// title (pale yellow), its notify line (yellow), its history, objective
-// text and brackets (green; the brackets full green, the text blended with
-// the box under it).
+// title (pale yellow), its notify line (thin yellow letters on its dark
+// panel), its history, objective text and brackets (green; the brackets
+// full green, the text blended with the box under it).
 bool Pale_Yellow(const Rgb &c)
 {
     return c.r > 150 && c.g > 150 && c.b < c.r - 40;
 }
-bool Yellow(const Rgb &c)
+bool Yellow_On_Panel(const Rgb &c)
 {
-    return c.r > 200 && c.g > 200 && c.b < 120;
+    return c.r > 120 && c.g > 120 && c.b < 60;
 }
 bool Text_Green(const Rgb &c)
 {
@@ -436,8 +436,8 @@ TEST_F(InputPlayTest, HeldKeyClickAndConsoleTypingReachTheGameThroughTheWindow)
         EXPECT_EQ(Pixels(*shot, HISTORY, Text_Green), 0);
     EXPECT_GT(Pixels(marked, HISTORY, Text_Green), 100);
     // The cockpit's HUD draws over part of the notify line.
-    EXPECT_EQ(Pixels(before, NOTIFY, Yellow), 0);
-    EXPECT_GT(Pixels(marked, NOTIFY, Yellow), 20);
+    EXPECT_EQ(Pixels(before, NOTIFY, Yellow_On_Panel), 0);
+    EXPECT_GT(Pixels(marked, NOTIFY, Yellow_On_Panel), 20);
     EXPECT_EQ(Pixels(before, OBJECTIVE, Text_Green), 0);
     EXPECT_GT(Pixels(marked, OBJECTIVE, Text_Green), 80);
 

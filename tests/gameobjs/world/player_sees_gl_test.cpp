@@ -31,8 +31,11 @@
 #include <vector>
 
 #include "aisystem/brain/brain.h"
+#include "aisystem/squad/squad.h"
 #include "cockpit/displays.h"
 #include "cockpit/input_system.h"
+#include "cockpit/instruments.h"
+#include "cockpit/reticles.h"
 #include "gameobjs/entity/building.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
 #include "gameobjs/world/capture_flag.h"
@@ -811,6 +814,51 @@ TEST_F(PlayerSees, EscapeClosesTheSquadsCommandMenu)
     for (int y = 100; y < 300; ++y)
         bar += changed(right, y);
     EXPECT_GT(bar, 30) << "the rightmost column is the bracket's bar, its arms reaching left";
+}
+
+// A player with a squadmate opens the command menu (F9), picks the whole
+// squad (1), then Attack (2), and only then targets the enemy ahead
+// ("Nearest Enemy", R): the attack menu's first line, his own target (1),
+// sends the squadmate at it, and the menu is gone from the screen.
+TEST_F(PlayerSees, TheAttackMenuSendsTheSquadAtATargetChosenWhileItIsOpen)
+{
+    Units_Asleep();
+    static int orderedAt, closedAt;
+    static bool targeted, attackOpen;
+    orderedAt = closedAt = -1;
+    targeted = attackOpen = false;
+    The_Plan.shots = {36, 58, 76};
+    The_Plan.act = [](int frame) {
+        Entity_Class *user = World->GetUserEntity();
+        CFireControl *panel = user ? user->GetFireControlPanel() : nullptr;
+        Squad_Class *squad = user && user->GetBrain() ? user->GetBrain()->squad : nullptr;
+        if (!panel || !squad || !squad->Alpha().units[0].unit)
+            return;
+        if (frame == 58) {
+            targeted = panel->GetTargetingReticle()->GetTargetEntity() != nullptr;
+            attackOpen = Global_Hud_Tactical_Active;
+        }
+        if (orderedAt < 0 && squad->Alpha().units[0].active.kind == SQUAD_ORDER_ATTACK)
+            orderedAt = frame;
+        if (frame > 58 && closedAt < 0 && !Global_Hud_Tactical_Active)
+            closedAt = frame;
+    };
+    const std::string mate = Object("Bipeded_Object", "warden", "Team_1", 2025.0, 0.0, "Mate1");
+    const std::string enemy = Object("Bipeded_Object", "warden", "Team_2", 1940.0, 0.0, "Enemy");
+    Fly_World(enemy, "40 press F9\n44 press 1\n48 press 2\n54 press R\n60 press 1\n", 80, mate);
+    EXPECT_TRUE(targeted) << "R targeted the enemy";
+    EXPECT_TRUE(attackOpen) << "the attack menu was open";
+    EXPECT_GE(orderedAt, 60) << "the squadmate was sent at the target";
+    EXPECT_LE(orderedAt, 62) << "at the press of 1";
+    EXPECT_GE(closedAt, 60) << "and the menu closed";
+    EXPECT_LE(closedAt, 62);
+
+    // On the screen, left of the target's mark in the middle and below the
+    // target panel: the menu over the view while it is open, gone after.
+    const Screenshot before(Shot(0)), open(Shot(1)), after(Shot(2));
+    ASSERT_TRUE(before.Complete() && open.Complete() && after.Complete());
+    EXPECT_GT(Changed_Pixels(before, open, 60, 250, 104, 260, 12), 2000) << "the menu shown";
+    EXPECT_LT(Changed_Pixels(before, after, 60, 250, 104, 260, 12), 50) << "and gone";
 }
 
 }   // namespace player_sees_gl_test
