@@ -9,15 +9,19 @@
 ; Its compass marker counts his squadmates too: the mission does not. The
 ; screen's leader is the player's to fight (the squad never targets him),
 ; and the screen slips back over the ridge, the mission lost, after three
-; minutes unless it is broken by then. A gear of the screen that walks off
-; the ridge is sent back along its patrol path.
+; minutes unless it is broken by then (the briefing says so, and the message
+; line warns one minute and twenty seconds before). A gear of the screen that
+; walks off the ridge is sent back along its patrol path.
 ;
 ; The player is told on the message line, and on the objectives, what he has
 ; done and what is next: the nav point reached, the screen broken, and at the
 ; end how the mission went. Each way of losing ends with its own line and its
 ; objective failed: he is down, or the screen slipped back (both a failure),
 ; or he broke the screen and never made the report at Alpha (a partial
-; success, whose debriefing says so).
+; success, whose debriefing says so; the line warns fifteen seconds before).
+; The mission ends four seconds after its last line, which stays up to the
+; end: the console shows a line five seconds, the end's fade takes half a
+; second.
 ;
 ; Built-ins take their arguments pushed first to last and popped by the
 ; caller (stackop); a result comes back in accumulator 0.
@@ -51,6 +55,9 @@ state 30 TimeUp
 state 40 Won
 state 41 Report
 state 50 Withdrawn
+state 51 MinuteLeft
+state 52 SecondsLeft
+state 31 AlphaSoon
 code
 
 ; ---- the mission begins ----------------------------------------------------
@@ -110,9 +117,18 @@ Start:
     qarg string:"c1ridge: objectives set\n"
     egosub 10
     stackop -4
-    ; The screen slips back over the ridge after three minutes.
+    ; The screen slips back over the ridge after three minutes: the
+    ; message line warns a minute and twenty seconds before.
     qarg float:180
     qarg int:50
+    egosub 6
+    stackop -8
+    qarg float:120
+    qarg int:51
+    egosub 6
+    stackop -8
+    qarg float:160
+    qarg int:52
     egosub 6
     stackop -8
     ; The victory waits for the player at nav point Alpha: its state is off
@@ -236,22 +252,8 @@ Standing:
     jmp Again
 ; ---- the screen is destroyed and the player has reached nav point Alpha ----
 Won:
-    qarg int:50
-    egosub 15
-    stackop -4
-    qarg int:40
-    egosub 15
-    stackop -4
-    qarg int:41
-    egosub 15
-    stackop -4
-    qarg int:20
-    egosub 15
-    stackop -4
+    gosub Decided
     ; Won: the objective is met, the squadmate reports, the mission ends.
-    qarg int:30
-    egosub 15
-    stackop -4
     qarg int:0
     qarg int:2
     egosub 1
@@ -269,7 +271,7 @@ Won:
     stackop -4
     egosub 12
     qarg int:1
-    qarg float:2
+    qarg float:4
     egosub 9
     stackop -8
     fret 0
@@ -288,9 +290,7 @@ Report:
     egosub 15
     stackop -4
     ; Broken, the screen can no longer slip back over the ridge.
-    qarg int:50
-    egosub 15
-    stackop -4
+    gosub Unclocked
     asgn g0+0:int int:1
     qarg int:0
     qarg int:2
@@ -305,7 +305,27 @@ Report:
     qarg int:30
     egosub 6
     stackop -8
+    qarg float:30
+    qarg int:31
+    egosub 6
+    stackop -8
 Reported:
+    fret 0
+; ---- the warnings before a limit falls --------------------------------------
+MinuteLeft:
+    qarg string:"One minute left before the scout screen slips back over the ridge."
+    egosub 20
+    stackop -4
+    fret 0
+SecondsLeft:
+    qarg string:"Twenty seconds left before the scout screen slips back over the ridge."
+    egosub 20
+    stackop -4
+    fret 0
+AlphaSoon:
+    qarg string:"Fifteen seconds left to come down to nav point Alpha and make the report."
+    egosub 20
+    stackop -4
     fret 0
 TimeUp:
     qarg string:"c1ridge: the player never reached nav point Alpha\n"
@@ -327,26 +347,7 @@ Withdrawn:
     stackop -4
     asgn g8+0:int int:0
 Failed:
-    ; Lost: neither the watch nor a late nav point may overturn it
-    ; while the mission ends.
-    qarg int:10
-    egosub 15
-    stackop -4
-    qarg int:20
-    egosub 15
-    stackop -4
-    qarg int:30
-    egosub 15
-    stackop -4
-    qarg int:40
-    egosub 15
-    stackop -4
-    qarg int:41
-    egosub 15
-    stackop -4
-    qarg int:50
-    egosub 15
-    stackop -4
+    gosub Decided
     ; Each objective not met has failed.
     jnz ScreenMet g0+0:int
     qarg int:0
@@ -362,7 +363,7 @@ ScreenMet:
 AlphaMet:
     egosub 12
     qarg g8+0:int
-    qarg float:2
+    qarg float:4
     egosub 9
     stackop -8
     fret 0
@@ -371,4 +372,39 @@ Again:
     qarg int:20
     egosub 6
     stackop -8
+    fret 0
+; ---- the mission is decided: neither the watch, nor a late nav point, nor
+; a clock may overturn it or take its line while it ends --------------------
+Decided:
+    qarg int:10
+    egosub 15
+    stackop -4
+    qarg int:20
+    egosub 15
+    stackop -4
+    qarg int:30
+    egosub 15
+    stackop -4
+    qarg int:31
+    egosub 15
+    stackop -4
+    qarg int:40
+    egosub 15
+    stackop -4
+    qarg int:41
+    egosub 15
+    stackop -4
+    gosub Unclocked
+    fret 0
+; ---- the screen's clock is off: it no longer slips back, nor is it warned of
+Unclocked:
+    qarg int:50
+    egosub 15
+    stackop -4
+    qarg int:51
+    egosub 15
+    stackop -4
+    qarg int:52
+    egosub 15
+    stackop -4
     fret 0

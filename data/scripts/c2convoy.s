@@ -4,8 +4,18 @@
 ; is destroyed and the player himself has come onto the road (the convoy goes
 ; no further without its escort, and stops only for a gear on the road);
 ; defeat when the player is lost, or when the convoy reaches the river
-; crossing (three minutes on). The squad's fire alone does not win it: the
-; escort's leader is the player's to fight, the squad never targets him.
+; crossing (three minutes on) with its escort still standing. The escort
+; destroyed and nobody on the road by then, some haulers slip away: a
+; partial success. The squad's fire alone does not win it: the escort's
+; leader is the player's to fight, the squad never targets him.
+;
+; The player is told on the message line, and on the objectives, what he has
+; done and what is next: the nav point reached, the escort destroyed, a
+; minute and twenty seconds before the time is up, and at the end how the
+; mission went, each way of losing with its own line and the objectives not
+; met marked failed. The mission ends four seconds after its last line, which
+; stays up to the end: the console shows a line five seconds, the end's fade
+; takes half a second.
 ;
 ; Built-ins take their arguments pushed first to last and popped by the
 ; caller (stackop); a result comes back in accumulator 0.
@@ -15,7 +25,7 @@ function "QueueDialog" 2 import          ; 2: line, delay, speaker id (7 on; 15:
 function "SetTimer" 0 import             ; 3: seconds, state
 function "UserAlive" 0 import            ; 4
 function "IsAlive" 1 import              ; 5: unit name
-function "MissionOver" 1 import          ; 6: outcome (1 won, 0 lost), delay
+function "MissionOver" 1 import          ; 6: outcome (1 won, 2 partly won, 0 lost), delay
 function "DebugLog" 3 import             ; 7: text to the mission's log
 function "BeginLog" 0 import             ; 8: log file name
 function "EndLog" 0 import               ; 9
@@ -27,11 +37,16 @@ function "DisableState" 0 import         ; 14: state
 function "GetUnitPosition" 1 import      ; 15: unit id (6: the player)
 function "VectorMag" 0 import            ; 16: vector
 function "Cantarget" 1 import         ; 17: unit name, 0: only the player targets it
+function "RegisterString" 0 import       ; 18: text on the message line
+global 12                                ; g0: the escort destroyed, g4: Alpha reached, g8: outcome
 state 0 Start
 state 10 NavReached
 state 40 Won
+state 41 Destroyed
 state 20 Check
 state 30 TimeUp
+state 51 MinuteLeft
+state 52 SecondsLeft
 code
 
 ; ---- the mission begins ----------------------------------------------------
@@ -40,7 +55,7 @@ Start:
     egosub 8
     stackop -4
     qarg int:0
-    qarg string:"Stop the convoy before the river crossing"
+    qarg string:"Destroy the convoy's escort"
     qarg int:1
     egosub 0
     stackop -12
@@ -87,9 +102,18 @@ Start:
     qarg string:"c2convoy: objectives set\n"
     egosub 7
     stackop -4
-    ; The convoy reaches the river crossing in three minutes.
+    ; The convoy reaches the river crossing in three minutes: the
+    ; message line warns a minute and twenty seconds before.
     qarg float:180
     qarg int:30
+    egosub 3
+    stackop -8
+    qarg float:120
+    qarg int:51
+    egosub 3
+    stackop -8
+    qarg float:160
+    qarg int:52
     egosub 3
     stackop -8
     qarg float:0.5
@@ -116,6 +140,14 @@ NavReached:
     qarg string:"c2convoy: nav point Alpha reached\n"
     egosub 7
     stackop -4
+    asgn g4+0:int int:1
+    ; With the escort already destroyed the victory follows at once and
+    ; says so; otherwise the message line names what is left.
+    jnz NavSaid g0+0:int
+    qarg string:"Nav point Alpha reached. Now destroy the convoy's escort."
+    egosub 18
+    stackop -4
+NavSaid:
     fret 0
 
 ; ---- twice a second: is the player lost, are the enemy destroyed? ---------
@@ -146,25 +178,22 @@ Far:
     egosub 5
     stackop -4
     jnz Again a0+0:int
-    ; The enemy is destroyed: the mission is won once the player has
-    ; reached nav point Alpha (before or after): the victory's state hears
-    ; its timer only from then on.
+    ; The enemy is destroyed: it is marked so and the message line says
+    ; what is next, and the mission is won once the player has reached nav
+    ; point Alpha (before or after): the victory's state hears its timer
+    ; only from then on.
     qarg float:0.1
     qarg int:40
+    egosub 3
+    stackop -8
+    qarg float:0.1
+    qarg int:41
     egosub 3
     stackop -8
     jmp Again
 ; ---- the enemy is destroyed and the player has reached nav point Alpha -----
 Won:
-    qarg int:40
-    egosub 14
-    stackop -4
-    qarg int:20
-    egosub 14
-    stackop -4
-    qarg int:30
-    egosub 14
-    stackop -4
+    gosub Decided
     ; Won: the objectives are met, the squadmate reports, the mission ends.
     qarg int:0
     qarg int:2
@@ -178,43 +207,109 @@ Won:
     qarg string:"c2convoy: the convoy's escort is destroyed\n"
     egosub 7
     stackop -4
+    qarg string:"The escort is destroyed and the road is held. Mission accomplished."
+    egosub 18
+    stackop -4
     egosub 9
     qarg int:1
-    qarg float:2
+    qarg float:4
     egosub 6
     stackop -8
+    fret 0
+; ---- the escort destroyed, the player not yet at nav point Alpha -------
+Destroyed:
+    qarg int:41
+    egosub 14
+    stackop -4
+    asgn g0+0:int int:1
+    qarg int:0
+    qarg int:2
+    egosub 1
+    stackop -8
+    ; At Alpha already, the player has won: the victory says so.
+    jnz DestroyedSaid g4+0:int
+    qarg string:"The escort is destroyed. Now lead your squad onto the road at nav point Alpha."
+    egosub 18
+    stackop -4
+DestroyedSaid:
+    fret 0
+; ---- the warnings before the time is up ------------------------------------
+MinuteLeft:
+    jnz MinuteAlpha g0+0:int
+    qarg string:"One minute left before the convoy reaches the river crossing."
+    egosub 18
+    stackop -4
+    fret 0
+MinuteAlpha:
+    qarg string:"One minute left to lead your squad onto the road at nav point Alpha."
+    egosub 18
+    stackop -4
+    fret 0
+SecondsLeft:
+    jnz SecondsAlpha g0+0:int
+    qarg string:"Twenty seconds left before the convoy reaches the river crossing."
+    egosub 18
+    stackop -4
+    fret 0
+SecondsAlpha:
+    qarg string:"Twenty seconds left to lead your squad onto the road at nav point Alpha."
+    egosub 18
+    stackop -4
     fret 0
 Lost:
     qarg string:"c2convoy: the player is lost\n"
     egosub 7
     stackop -4
+    qarg string:"Your gear is down. The convoy intercept has failed."
+    egosub 18
+    stackop -4
+    asgn g8+0:int int:0
     jmp Failed
 TimeUp:
     qarg string:"c2convoy: the time is up\n"
     egosub 7
     stackop -4
+    ; With the escort destroyed and nobody at nav point Alpha the
+    ; mission is won only in part, which its debriefing tells.
+    jnz Partly g0+0:int
+    qarg string:"The convoy has reached the river crossing. The convoy intercept has failed."
+    egosub 18
+    stackop -4
+    asgn g8+0:int int:0
+    jmp Failed
+Partly:
+    qarg string:"Nobody held the road at nav point Alpha: some of the haulers slipped away."
+    egosub 18
+    stackop -4
+    asgn g8+0:int int:2
 Failed:
-    ; Lost: neither the watch nor a late nav point may overturn it
-    ; while the mission ends.
-    qarg int:10
-    egosub 14
-    stackop -4
-    qarg int:20
-    egosub 14
-    stackop -4
-    qarg int:40
-    egosub 14
-    stackop -4
+    gosub Decided
+    ; Each objective not met has failed.
+    jnz EnemyMet g0+0:int
     qarg int:0
     qarg int:3
     egosub 1
     stackop -8
+EnemyMet:
+    jnz AlphaMet g4+0:int
+    qarg int:1
+    qarg int:3
+    egosub 1
+    stackop -8
+AlphaMet:
+    jnz PartlyLogged g8+0:int
     qarg string:"c2convoy: the mission is lost\n"
     egosub 7
     stackop -4
+    jmp Logged
+PartlyLogged:
+    qarg string:"c2convoy: the mission is won in part\n"
+    egosub 7
+    stackop -4
+Logged:
     egosub 9
-    qarg int:0
-    qarg float:2
+    qarg g8+0:int
+    qarg float:4
     egosub 6
     stackop -8
     fret 0
@@ -223,4 +318,29 @@ Again:
     qarg int:20
     egosub 3
     stackop -8
+    fret 0
+; ---- the mission is decided: neither the watch, nor a late nav point, nor
+; the clock may overturn it or take its line while it ends ------------------
+Decided:
+    qarg int:10
+    egosub 14
+    stackop -4
+    qarg int:20
+    egosub 14
+    stackop -4
+    qarg int:30
+    egosub 14
+    stackop -4
+    qarg int:40
+    egosub 14
+    stackop -4
+    qarg int:41
+    egosub 14
+    stackop -4
+    qarg int:51
+    egosub 14
+    stackop -4
+    qarg int:52
+    egosub 14
+    stackop -4
     fret 0

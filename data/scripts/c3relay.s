@@ -3,10 +3,19 @@
 ; guards' ground, and the end: victory when the station's two guards are
 ; destroyed (the transmitter behind its fence stands open) and the player
 ; himself has come onto their ground; defeat when the player is lost, or
-; when the station still stands after three minutes (its call has
-; brought the valley's defence). The squad's fire alone does not win it:
-; the guards' commander is the player's to fight, the squad never targets
-; him.
+; when the guards still stand after three minutes (the station's call has
+; brought the valley's defence). The guards destroyed and nobody on their
+; ground by then, the call has still gone out: a partial success. The
+; squad's fire alone does not win it: the guards' commander is the
+; player's to fight, the squad never targets him.
+;
+; The player is told on the message line, and on the objectives, what he has
+; done and what is next: the nav point reached, the guards destroyed, a
+; minute and twenty seconds before the time is up, and at the end how the
+; mission went, each way of losing with its own line and the objectives not
+; met marked failed. The mission ends four seconds after its last line, which
+; stays up to the end: the console shows a line five seconds, the end's fade
+; takes half a second.
 ;
 ; Built-ins take their arguments pushed first to last and popped by the
 ; caller (stackop); a result comes back in accumulator 0.
@@ -16,7 +25,7 @@ function "QueueDialog" 2 import          ; 2: line, delay, speaker id (7 on; 15:
 function "SetTimer" 0 import             ; 3: seconds, state
 function "UserAlive" 0 import            ; 4
 function "IsAlive" 1 import              ; 5: unit name
-function "MissionOver" 1 import          ; 6: outcome (1 won, 0 lost), delay
+function "MissionOver" 1 import          ; 6: outcome (1 won, 2 partly won, 0 lost), delay
 function "DebugLog" 3 import             ; 7: text to the mission's log
 function "BeginLog" 0 import             ; 8: log file name
 function "EndLog" 0 import               ; 9
@@ -28,11 +37,16 @@ function "DisableState" 0 import         ; 14: state
 function "GetUnitPosition" 1 import      ; 15: unit id (6: the player)
 function "VectorMag" 0 import            ; 16: vector
 function "Cantarget" 1 import         ; 17: unit name, 0: only the player targets it
+function "RegisterString" 0 import       ; 18: text on the message line
+global 12                                ; g0: the guards destroyed, g4: Alpha reached, g8: outcome
 state 0 Start
 state 10 NavReached
 state 40 Won
+state 41 Destroyed
 state 20 Check
 state 30 TimeUp
+state 51 MinuteLeft
+state 52 SecondsLeft
 code
 
 ; ---- the mission begins ----------------------------------------------------
@@ -88,9 +102,18 @@ Start:
     qarg string:"c3relay: objectives set\n"
     egosub 7
     stackop -4
-    ; The valley's defence answers the station's call in three minutes.
+    ; The valley's defence answers the station's call in three minutes: the
+    ; message line warns a minute and twenty seconds before.
     qarg float:180
     qarg int:30
+    egosub 3
+    stackop -8
+    qarg float:120
+    qarg int:51
+    egosub 3
+    stackop -8
+    qarg float:160
+    qarg int:52
     egosub 3
     stackop -8
     qarg float:0.5
@@ -117,6 +140,14 @@ NavReached:
     qarg string:"c3relay: nav point Alpha reached\n"
     egosub 7
     stackop -4
+    asgn g4+0:int int:1
+    ; With the guards already destroyed the victory follows at once and
+    ; says so; otherwise the message line names what is left.
+    jnz NavSaid g0+0:int
+    qarg string:"Nav point Alpha reached. Now knock out the relay station's guards."
+    egosub 18
+    stackop -4
+NavSaid:
     fret 0
 
 ; ---- twice a second: is the player lost, are the enemy destroyed? ---------
@@ -147,25 +178,22 @@ Far:
     egosub 5
     stackop -4
     jnz Again a0+0:int
-    ; The enemy is destroyed: the mission is won once the player has
-    ; reached nav point Alpha (before or after): the victory's state hears
-    ; its timer only from then on.
+    ; The enemy is destroyed: it is marked so and the message line says
+    ; what is next, and the mission is won once the player has reached nav
+    ; point Alpha (before or after): the victory's state hears its timer
+    ; only from then on.
     qarg float:0.1
     qarg int:40
+    egosub 3
+    stackop -8
+    qarg float:0.1
+    qarg int:41
     egosub 3
     stackop -8
     jmp Again
 ; ---- the enemy is destroyed and the player has reached nav point Alpha -----
 Won:
-    qarg int:40
-    egosub 14
-    stackop -4
-    qarg int:20
-    egosub 14
-    stackop -4
-    qarg int:30
-    egosub 14
-    stackop -4
+    gosub Decided
     ; Won: the objectives are met, the squadmate reports, the mission ends.
     qarg int:0
     qarg int:2
@@ -179,43 +207,109 @@ Won:
     qarg string:"c3relay: the relay station's guards are destroyed\n"
     egosub 7
     stackop -4
+    qarg string:"The guards are destroyed and the station's ground is ours. Mission accomplished."
+    egosub 18
+    stackop -4
     egosub 9
     qarg int:1
-    qarg float:2
+    qarg float:4
     egosub 6
     stackop -8
+    fret 0
+; ---- the guards destroyed, the player not yet at nav point Alpha -------
+Destroyed:
+    qarg int:41
+    egosub 14
+    stackop -4
+    asgn g0+0:int int:1
+    qarg int:0
+    qarg int:2
+    egosub 1
+    stackop -8
+    ; At Alpha already, the player has won: the victory says so.
+    jnz DestroyedSaid g4+0:int
+    qarg string:"The guards are destroyed. Now take the station's ground at nav point Alpha."
+    egosub 18
+    stackop -4
+DestroyedSaid:
+    fret 0
+; ---- the warnings before the time is up ------------------------------------
+MinuteLeft:
+    jnz MinuteAlpha g0+0:int
+    qarg string:"One minute left before the valley answers the station's call."
+    egosub 18
+    stackop -4
+    fret 0
+MinuteAlpha:
+    qarg string:"One minute left to take the station's ground at nav point Alpha."
+    egosub 18
+    stackop -4
+    fret 0
+SecondsLeft:
+    jnz SecondsAlpha g0+0:int
+    qarg string:"Twenty seconds left before the valley answers the station's call."
+    egosub 18
+    stackop -4
+    fret 0
+SecondsAlpha:
+    qarg string:"Twenty seconds left to take the station's ground at nav point Alpha."
+    egosub 18
+    stackop -4
     fret 0
 Lost:
     qarg string:"c3relay: the player is lost\n"
     egosub 7
     stackop -4
+    qarg string:"Your gear is down. The attack on the relay station has failed."
+    egosub 18
+    stackop -4
+    asgn g8+0:int int:0
     jmp Failed
 TimeUp:
     qarg string:"c3relay: the time is up\n"
     egosub 7
     stackop -4
+    ; With the guards destroyed and nobody at nav point Alpha the
+    ; mission is won only in part, which its debriefing tells.
+    jnz Partly g0+0:int
+    qarg string:"The valley has answered the station's call. The attack on the relay station has failed."
+    egosub 18
+    stackop -4
+    asgn g8+0:int int:0
+    jmp Failed
+Partly:
+    qarg string:"Nobody took the station's ground at nav point Alpha: its call has gone out."
+    egosub 18
+    stackop -4
+    asgn g8+0:int int:2
 Failed:
-    ; Lost: neither the watch nor a late nav point may overturn it
-    ; while the mission ends.
-    qarg int:10
-    egosub 14
-    stackop -4
-    qarg int:20
-    egosub 14
-    stackop -4
-    qarg int:40
-    egosub 14
-    stackop -4
+    gosub Decided
+    ; Each objective not met has failed.
+    jnz EnemyMet g0+0:int
     qarg int:0
     qarg int:3
     egosub 1
     stackop -8
+EnemyMet:
+    jnz AlphaMet g4+0:int
+    qarg int:1
+    qarg int:3
+    egosub 1
+    stackop -8
+AlphaMet:
+    jnz PartlyLogged g8+0:int
     qarg string:"c3relay: the mission is lost\n"
     egosub 7
     stackop -4
+    jmp Logged
+PartlyLogged:
+    qarg string:"c3relay: the mission is won in part\n"
+    egosub 7
+    stackop -4
+Logged:
     egosub 9
-    qarg int:0
-    qarg float:2
+    qarg g8+0:int
+    qarg float:4
     egosub 6
     stackop -8
     fret 0
@@ -224,4 +318,29 @@ Again:
     qarg int:20
     egosub 3
     stackop -8
+    fret 0
+; ---- the mission is decided: neither the watch, nor a late nav point, nor
+; the clock may overturn it or take its line while it ends ------------------
+Decided:
+    qarg int:10
+    egosub 14
+    stackop -4
+    qarg int:20
+    egosub 14
+    stackop -4
+    qarg int:30
+    egosub 14
+    stackop -4
+    qarg int:40
+    egosub 14
+    stackop -4
+    qarg int:41
+    egosub 14
+    stackop -4
+    qarg int:51
+    egosub 14
+    stackop -4
+    qarg int:52
+    egosub 14
+    stackop -4
     fret 0

@@ -163,8 +163,8 @@ TEST_F(PlayThrough, FirstCampaignMissionFoughtToAVictory)
 
 // The player holds his squad back and takes the scout screen on alone from
 // where he starts, fighting as the plain player of the victory does; he is
-// destroyed, the message line says so, and the mission ends after 543
-// frames (about 27 s of the mission's time).
+// destroyed, the message line says so, and the mission ends four seconds
+// later, after 513 frames (about 26 s of the mission's time).
 TEST_F(PlayThrough, FirstCampaignMissionFoughtToADefeat)
 {
     Play("c1ridge_defeat.play");

@@ -198,6 +198,10 @@ TEST_F(CampaignRoad, NewGameBriefsTheFirstMissionAndTheSquadPageChoosesWhoFlies)
         EXPECT_FALSE(shell->IsWindowShown(w)) << g_Window_LDL[w].string();
     EXPECT_EQ(ControlText(EC_LN_BRF_SUMMARY_DISPLAY), Text(mission->m_brief));
     EXPECT_GT(Visible(EW_LN_BRF_SUMMARY), 200);   // the brief's words are drawn
+    // The briefing names the time the mission gives before its screen
+    // slips away, so a player learning his controls knows of it.
+    EXPECT_NE(ControlText(EC_LN_BRF_SUMMARY_DISPLAY).find("slips back over the ridge three minutes after you arrive"),
+              std::string::npos);
     // The player in his Ranger with its threat, the mission's two squadmates.
     mt7_Team &team = shell->GetSquadConstruction()->FirstTeam();
     EXPECT_EQ(ControlText(EC_PILOT_0_SW_NAME), "Ada");

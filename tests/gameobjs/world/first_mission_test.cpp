@@ -5,7 +5,9 @@
 // player himself has come to nav point Alpha, a partial success when he has
 // not come there 45 seconds after the screen fell, defeat when the player
 // is lost or when the screen still stands after three minutes. Each step
-// and each end is told on the message line and the objectives. The
+// and each end is told on the message line and the objectives, the line
+// held until the mission ends; the line warns before a limit runs out, and
+// the briefing names the three minutes. The
 // screen's leader is the player's to fight: the squad never targets him,
 // and his target box names him as the briefing does. A gear of the screen
 // that walks off the ridge walks back to it.
@@ -30,6 +32,7 @@
 #include "models/texture.h"
 #include "render/texture_record.h"
 #include "tests/gameobjs/world/data_world_fixture.h"
+#include "tests/gameobjs/world/mission_end_line.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_folders.h"
 
@@ -169,7 +172,7 @@ TEST_F(First_Mission, DestroyingTheWholeScreenWinsTheMissionOnceThePlayerReaches
     EXPECT_EQ(world->GetResult(), GAME_RESULT_SUCCESS);
     EXPECT_EQ(Global_Console->GetUserObjectiveStatus(0), 2) << "the objective is met";
     EXPECT_EQ(Global_Console->GetUserObjectiveStatus(1), 2) << "nav point Alpha is reached";
-    Expect_Said("The ridge is clear and the report is made.");
+    Expect_The_Last_Line_Held_To_The_End(world, 0.05, "The ridge is clear and the report is made.");
 }
 
 // Nav point Alpha reached first: it is marked met and the message line names
@@ -194,32 +197,50 @@ TEST_F(First_Mission, AlphaReachedFirstIsMarkedAndTheScreenIsWhatIsLeft)
 // The player who never comes to nav point Alpha 45 seconds after the screen
 // fell, his squad's work done or not, has broken the screen but not made the
 // report: a partial success, told as such.
+// The message line warns him fifteen seconds before.
 TEST_F(First_Mission, APlayerWhoNeverComesToAlphaWinsTheMissionOnlyInPart)
 {
     Destroy_The_Screen();   // 2 s of it already gone
-    Frames(40 * 20);
+    Frames(27 * 20);
+    Expect_Said("The scout screen is broken.");
+    Frames(2 * 20);
+    Expect_Said("Fifteen seconds left to come down to nav point Alpha and make the report.");
+    Frames(11 * 20);
     EXPECT_FALSE(world->IsEnding()) << "45 seconds not yet over";
     Frames(5 * 20 + END_FRAMES);
     ASSERT_TRUE(world->IsEnding());
     EXPECT_EQ(world->GetResult(), GAME_RESULT_PARTIAL_SUCCESS);
     EXPECT_EQ(Global_Console->GetUserObjectiveStatus(0), 2) << "the screen is broken";
     EXPECT_EQ(Global_Console->GetUserObjectiveStatus(1), 3) << "nav point Alpha is missed";
-    Expect_Said("No report from nav point Alpha");
+    Expect_The_Last_Line_Held_To_The_End(world, 0.05, "No report from nav point Alpha");
 }
 
 // A screen that still stands after three minutes slips back over the
-// ridge: the mission is lost, whatever the squad has done meanwhile.
+// ridge: the mission is lost, whatever the squad has done meanwhile. The
+// briefing says so, and the message line warns a minute and twenty seconds
+// before.
 TEST_F(First_Mission, AScreenStillStandingAfterThreeMinutesLosesTheMission)
 {
+    const std::string record = Read_File(std::string(MT7_MISSION_SOURCES) + "/c1ridge.msn");
+    const std::string brief = record.substr(0, record.find("dbrf_success"));
+    EXPECT_NE(brief.find("The screen slips back over the ridge three minutes after you arrive"), std::string::npos)
+        << brief;
     Named("Enemy2")->InstantDeath();
-    Frames(175 * 20);
+    Frames(119 * 20);
+    EXPECT_EQ(std::string(Global_Console->GetNotifyText()).find(" left "), std::string::npos)
+        << "warned early: " << Global_Console->GetNotifyText();
+    Frames(1 * 20 + 10);
+    Expect_Said("One minute left before the scout screen slips back over the ridge.");
+    Frames(40 * 20);
+    Expect_Said("Twenty seconds left before the scout screen slips back over the ridge.");
+    Frames(15 * 20);
     EXPECT_FALSE(world->IsEnding()) << "three minutes not yet over";
     Frames(5 * 20 + END_FRAMES);
     ASSERT_TRUE(world->IsEnding());
     EXPECT_EQ(world->GetResult(), GAME_RESULT_FAILED);
     EXPECT_EQ(Global_Console->GetUserObjectiveStatus(0), 3) << "the objective failed";
     EXPECT_EQ(Global_Console->GetUserObjectiveStatus(1), 3) << "nav point Alpha was never reached";
-    Expect_Said("The scout screen has slipped back over the ridge.");
+    Expect_The_Last_Line_Held_To_The_End(world, 0.05, "The scout screen has slipped back over the ridge.");
 }
 
 // A screen broken late is no longer on the clock: the player has his 45
@@ -261,7 +282,7 @@ TEST_F(First_Mission, ThePlayersLossLosesTheMission)
     EXPECT_EQ(world->GetResult(), GAME_RESULT_FAILED);
     EXPECT_EQ(Global_Console->GetUserObjectiveStatus(0), 3) << "the objective failed";
     EXPECT_EQ(Global_Console->GetUserObjectiveStatus(1), 3) << "nav point Alpha was never reached";
-    Expect_Said("Your gear is down. The ridge patrol has failed.");
+    Expect_The_Last_Line_Held_To_The_End(world, 0.05, "Your gear is down. The ridge patrol has failed.");
 }
 
 // Under the options screen nothing moves, but the view stays on the

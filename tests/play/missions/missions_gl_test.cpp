@@ -89,8 +89,9 @@ protected:
     struct Outcome {
         int seed = 0, result = -1, kills = -1, shots = -1, hits = -1;
         long frames = -1;
-        // The mission's last word on its message line, and the debriefing.
-        std::string said, debriefing;
+        // The mission's last word on its message line, and the debriefing;
+        // every line of its message line, each on a line of its own.
+        std::string said, debriefing, lines;
     };
 
     // Flies mission `index` (its world `world`) with the event file `events`
@@ -120,10 +121,12 @@ protected:
 
     // How a run ends, as its player is told: the result, and the start of
     // the mission's last message line and of the debriefing (none: not
-    // looked at).
+    // looked at); and a line the message line showed before (none: not
+    // looked at), the warning before the mission's time runs out.
     struct Told {
         int result;
         const char *said, *debriefing;
+        const char *warned = nullptr;
     };
 
     // Every run ends as `told` says; the runs.
@@ -140,6 +143,11 @@ protected:
             if (told.debriefing) {
                 EXPECT_EQ(o.debriefing.compare(0, std::strlen(told.debriefing), told.debriefing), 0)
                     << world << " on seed " << o.seed << " debriefed: " << o.debriefing;
+            }
+            if (told.warned) {
+                EXPECT_NE(o.lines.find(std::string("\n") + told.warned + "\n"), std::string::npos)
+                    << world << " on seed " << o.seed << " never warned \"" << told.warned << "\"; it said:"
+                    << o.lines;
             }
         }
         return runs;
@@ -215,6 +223,12 @@ private:
                                                      : "campaign_player_debriefing.play");
         o.said = Last_Quoted(Log(), "script: the message line reads \"");
         o.debriefing = Last_Quoted(Log(), "shell: the debriefing reads \"");
+        o.lines = "\n";
+        const std::string mark = "script: the message line reads \"";
+        for (size_t at = Log().find(mark); at != std::string::npos; at = Log().find(mark, at + 1)) {
+            const size_t from = at + mark.size(), end = Log().find("\"\n", from);
+            o.lines += Log().substr(from, end == std::string::npos ? std::string::npos : end - from) + "\n";
+        }
         return o;
     }
 
@@ -238,13 +252,16 @@ const std::vector<int> IDLE_SEEDS = {3, 17, 29}, PLAYER_SEEDS = {2, 4};
 // Ridge Patrol's fighter lives two minutes at least (frames of 50 ms).
 constexpr long RIDGE_LIFE = 2400;
 
-// The first mission tells its player how he lost: an idle player sees the
-// screen slip back over the ridge, on the message line and in the
-// debriefing. (A player destroyed: c1ridge_defeat.play.)
+// Each campaign mission tells its player how he lost: an idle player is
+// warned a minute before the time runs out, and sees what its end means on
+// the message line and a failure in the debriefing that names no cause but
+// the mission's. (A player destroyed: c1ridge_defeat.play and the missions'
+// defeat runs.)
 TEST_F(ScriptedPlayerRun, RidgePatrolIsLostByAPlayerWhoStandsIdle)
 {
     Expect_Told(0, "c1ridge.wld", "idle.events", IDLE_SEEDS,
-                {0, "The scout screen has slipped back over the ridge.", "The ridge patrol has failed."});
+                {0, "The scout screen has slipped back over the ridge.", "The ridge patrol has failed.",
+                 "One minute left before the scout screen slips back over the ridge."});
 }
 
 // A fighter who breaks the screen from where he starts and never comes down
@@ -256,19 +273,53 @@ TEST_F(ScriptedPlayerRun, RidgePatrolIsPartlyWonByAFighterWhoNeverComesToAlpha)
                 {1, "No report from nav point Alpha", "You broke the scout screen, but never came down"});
 }
 
+// A fighter who destroys the enemy from where he starts and never comes
+// to the nav point is warned what is left, and told when the time runs
+// out: a partial success, said on the message line and in the debriefing.
+TEST_F(ScriptedPlayerRun, ConvoyInterceptIsPartlyWonByAFighterWhoNeverComesOntoTheRoad)
+{
+    Expect_Told(1, "c2convoy.wld", "c2convoy_stays.events", {PLAYER_SEEDS[0]},
+                {1, "Nobody held the road at nav point Alpha", "The escort is down, but some haulers slipped away.",
+                 "One minute left to lead your squad onto the road at nav point Alpha."});
+}
+
+TEST_F(ScriptedPlayerRun, RelayStationIsPartlyWonByAFighterWhoNeverTakesItsGround)
+{
+    Expect_Told(2, "c3relay.wld", "c3relay_stays.events", {PLAYER_SEEDS[0]},
+                {1, "Nobody took the station's ground at nav point Alpha",
+                 "The guards are down, but the station's call went out",
+                 "One minute left to take the station's ground at nav point Alpha."});
+}
+
+// A fighter shot down early is told so, not that the time ran out, and the
+// debriefing names no cause: the plain fighter on a seed where the
+// convoy's escort brings him down (a seed of no measurement). (Relay
+// Station and Bastion Line: their defeat runs.)
+TEST_F(ScriptedPlayerRun, ConvoyInterceptIsLostByAFighterWhoIsShotDown)
+{
+    Expect_Told(1, "c2convoy.wld", "c2convoy_fight.events", {53},
+                {0, "Your gear is down. The convoy intercept has failed.", "The convoy intercept has failed."});
+}
+
 TEST_F(ScriptedPlayerRun, ConvoyInterceptIsLostByAPlayerWhoStandsIdle)
 {
-    Expect_Lost(1, "c2convoy.wld", "idle.events", IDLE_SEEDS);
+    Expect_Told(1, "c2convoy.wld", "idle.events", IDLE_SEEDS,
+                {0, "The convoy has reached the river crossing.", "The convoy intercept has failed.",
+                 "One minute left before the convoy reaches the river crossing."});
 }
 
 TEST_F(ScriptedPlayerRun, RelayStationIsLostByAPlayerWhoStandsIdle)
 {
-    Expect_Lost(2, "c3relay.wld", "idle.events", IDLE_SEEDS);
+    Expect_Told(2, "c3relay.wld", "idle.events", IDLE_SEEDS,
+                {0, "The valley has answered the station's call.", "The relay station still stands.",
+                 "One minute left before the valley answers the station's call."});
 }
 
 TEST_F(ScriptedPlayerRun, BastionLineIsLostByAPlayerWhoStandsIdle)
 {
-    Expect_Lost(3, "c4bastn.wld", "idle.events", IDLE_SEEDS);
+    Expect_Told(3, "c4bastn.wld", "idle.events", IDLE_SEEDS,
+                {0, "The line's reserves have closed the breach.", "The line held.",
+                 "One minute left before the line's reserves close the breach."});
 }
 
 TEST_F(ScriptedPlayerRun, RidgePatrolIsLostByAPlayerWhoOnlyWalks)
