@@ -538,6 +538,15 @@ TEST_F(Views, ExternalTrackingSwitchesViewsEvenInCinematicScenes)
     EXPECT_EQ(world->GetMainLoopMode(), MAINLOOP_GAME);
 }
 
+// The save key writes nothing (the game has no binary-world writer) and
+// says so on the message line instead of saying nothing.
+TEST_F(Views, TheSaveKeySaysTheMissionWasNotSaved)
+{
+    Global_Console->SetMessageText("%s", "");
+    Press(gamectrlSave);
+    EXPECT_STREQ(Global_Console->GetMessageText(), CWorld::MISSION_NOT_SAVED);
+}
+
 TEST_F(Views, TheGoalsKeyTogglesTheObjectivesAndChatRemembersItsKey)
 {
     ASSERT_NE(Global_Console, nullptr);
