@@ -510,7 +510,7 @@ protected:
     static std::vector<CInputBinding **> Keys()
     {
         return {&gamectrlExternalTrack, &gamectrlAbort, &gameTacticalMap, &gamectrlGoals, &gamectrlStatsOnOff,
-                &gamectrlGeneralChat};
+                &gamectrlGeneralChat, &gamectrlSave};
     }
     // One frame's read of the keys with this key held.
     void Press(CInputBinding *key)
