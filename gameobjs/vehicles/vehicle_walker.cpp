@@ -242,6 +242,9 @@ void Biped_Gear_Class::Build_Torso_Joints()
     if (torsoYawJoint && torsoPitchJoint)
         return;   // built before: a reset keeps them
     Hierarchy_Object_Class *torso = FindBodyPart(TORSO_PART);
+    // A model without a torso (the wheeled cars among others) gets no joints:
+    // the mouse then aims nothing and the gear aims by turning its body, as
+    // the README's keys say.
     if (!torso || !torso->Get_Parent()) {
         torsoYawJoint = torsoPitchJoint = nullptr;
         return;

@@ -127,8 +127,12 @@ public:
     // makes no complete world. A file that cannot be opened ends the
     // program.
     bool LoadANNFile(char *name, bool fullPath);
-    // The game writes no binary world: true, nothing written.
+    // The game has no writer of the binary world (only the data tools
+    // write one): nothing is written and the answer is false, so that the
+    // save key can say so rather than let the player think it saved.
     bool SaveANNFile(char *name);
+    // The message line's answer to the save key.
+    static constexpr const char *MISSION_NOT_SAVED = "THIS MISSION CANNOT BE SAVED: NOTHING WAS WRITTEN.";
     // One object record of the binary world being loaded (its state block
     // or null): the unit with one reference for the caller, or null as for
     // the text form. The cursor moves past the record; a record that does

@@ -579,7 +579,7 @@ bool CWorld::LoadANNFile(char *name, bool fullPath)
 
 bool CWorld::SaveANNFile(char *)
 {
-    return true;
+    return false;
 }
 
 int CWorld::GetEntityDefinitionCount() const

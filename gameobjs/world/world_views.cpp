@@ -307,7 +307,8 @@ void CWorld::UpdateControl()
             Console->Toggle();
         if (Value(gamectrlSave) != 0) {
             char name[] = "test.ann";
-            SaveANNFile(name);
+            if (!SaveANNFile(name) && Console)
+                Console->SetMessageText("%s", MISSION_NOT_SAVED);
         }
         if (Value(gamectrlGeneralChat) != 0 && Console) {
             Console->OneLineActivate("chat");

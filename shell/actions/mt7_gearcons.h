@@ -142,6 +142,11 @@ void mt7_ShowPicture(ovu_Control *picture, const char *image);
 // Replaces (or appends to) a notes box's text and scrolls it to its top.
 void mt7_SetNotesAtTop(ovu_TextBox *box, const char *text, bool append);
 void mt7_gcSetupWeapons(mt7_ShellBase *shell, mt7_GearInfo *gear);
+// The hard-point names of the rows that hold a weapon. The first hard point
+// is the hand: it holds one weapon, and a further weapon put on it is
+// carried and swapped into the hand in battle, which its name says. Rows
+// without a weapon keep the name they show.
+void mt7_gcSetupHardPointNames(mt7_ShellBase *shell, const mt7_GearInfo::Weapons &weapons, const char *chassis);
 void mt7_gcSetupStats(mt7_ShellBase *shell, mt7_GearInfo *gear);
 void mt7_gcSetupPerksFlaws(mt7_ShellBase *shell, mt7_GearInfo *gear);
 int mt7_ShowHidePerkFlaws(long slot, mt7_ShellBase *shell, int key);
@@ -320,9 +325,10 @@ private:
 
 // The hard-point rule: the token (164 to 172) a weapon goes on in `slot`,
 // -1 when every compatible hard point is taken, -2 when the chassis offers
-// none the weapon fits.
+// none the weapon fits. A `preferred` token the weapon fits and that is free
+// is taken first: a row whose weapon is replaced keeps its hard point.
 int mt7_gcFitHardPoint(const mt7_GearInventory::ChassisNode *chassis, const mt7_WeaponInventory::WeaponNode *weapon,
-                       const mt7_GearInfo::Weapons &weapons, int slot);
+                       const mt7_GearInfo::Weapons &weapons, int slot, int preferred = -1);
 
 // ---- modification switches and pages ------------------------------------------------------
 

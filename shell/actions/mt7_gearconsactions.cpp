@@ -49,6 +49,9 @@ int32_t mt7_switchWeaponAction::m_last_vehicle_class[4] = {-1, -1, -1, -1};
 namespace {
 
 int32_t pf_array[mt7_GearInfo::PF_PLACES];
+// The hard point each row of the open hard-point page last held a weapon
+// on: a weapon put into a row emptied on the page goes back there first.
+int32_t formerHardPoint[mt7_GearInfo::WEAPON_SLOTS] = {-1, -1, -1, -1, -1, -1, -1};
 bool ammoSuspended = false;
 bool ratingSuspended = false;
 
@@ -159,7 +162,8 @@ void ShowDialog(mt7_ShellBase *shell, int window)
     mt7_ShowDialogBox(shell, window, EB_GAME);
 }
 
-// The perk-or-flaw conflict dialog with one of the string table's texts.
+// The gear screen's message dialog (first made for perk-or-flaw conflicts)
+// with one of the string table's texts.
 void ShowConflict(mt7_ShellBase *shell, int text)
 {
     ShowDialog(shell, EW_DLG_PFCONFLICT);
@@ -198,6 +202,17 @@ uint16_t WeaponMask(const mt7_WeaponInventory::WeaponNode *weapon, int vehicleCl
         if (l->element.vehicleClass == vehicleClass)
             mask |= l->element.hardPointMask;
     return mask;
+}
+
+// A weapon on the hand mount after another one there: carried, not held.
+bool CarriedOnTheHand(const mt7_GearInfo::Weapons &weapons, int slot)
+{
+    if (!weapons.slots[slot].used || weapons.slots[slot].hardPoint != HARD_POINT_FIRST)
+        return false;
+    for (int s = 0; s < slot; ++s)
+        if (weapons.slots[s].used && weapons.slots[s].hardPoint == HARD_POINT_FIRST)
+            return true;
+    return false;
 }
 
 const char *GeometryFile(const mt7_WeaponInventory::WeaponNode *weapon, int vehicleClass, int token)
@@ -760,27 +775,30 @@ void mt7_gcActionVariantTextField::Execute(ovu_Control *control, unsigned long a
 // ---- weapons and hard points -----------------------------------------------------------------
 
 int mt7_gcFitHardPoint(const mt7_GearInventory::ChassisNode *chassis, const mt7_WeaponInventory::WeaponNode *weapon,
-                       const mt7_GearInfo::Weapons &weapons, int slot)
+                       const mt7_GearInfo::Weapons &weapons, int slot, int preferred)
 {
     if (!chassis || !weapon)
         return -2;
     const uint16_t mask = WeaponMask(weapon, chassis->vehicleClass) & chassis->hardPointMask;
     if (!mask)
         return -2;
-    for (int bit = 0; bit < HARD_POINT_COUNT; ++bit) {
+    auto acceptable = [&](int bit) {
         if (!(mask & (1u << bit)))
-            continue;
-        const int token = HARD_POINT_FIRST + bit;
+            return false;
         // The first hard point and the grenade mount take any number of weapons.
         if (bit == 0 || bit == 8)
-            return token;
-        bool taken = false;
+            return true;
         for (int s = 0; s < mt7_GearInfo::WEAPON_SLOTS; ++s)
-            if (s != slot && weapons.slots[s].used && weapons.slots[s].hardPoint == token)
-                taken = true;
-        if (!taken)
-            return token;
-    }
+            if (s != slot && weapons.slots[s].used && weapons.slots[s].hardPoint == HARD_POINT_FIRST + bit)
+                return false;
+        return true;
+    };
+    const int preferredBit = preferred - HARD_POINT_FIRST;
+    if (preferredBit >= 0 && preferredBit < HARD_POINT_COUNT && acceptable(preferredBit))
+        return preferred;
+    for (int bit = 0; bit < HARD_POINT_COUNT; ++bit)
+        if (acceptable(bit))
+            return HARD_POINT_FIRST + bit;
     return -1;
 }
 
@@ -841,7 +859,8 @@ void mt7_gcActionWeaponSelect::Execute(ovu_Control *control, unsigned long actio
         if (weapon->m_code != slot.weaponCode || !slot.used) {
             mt7_GearInventory::ChassisNode *chassis =
                 gc->gearInventory.FindChassis(GearActionsStr(m_active_chassis_name));
-            const int token = mt7_gcFitHardPoint(chassis, weapon, m_scratch_weapons, s);
+            const int token = mt7_gcFitHardPoint(chassis, weapon, m_scratch_weapons, s,
+                                                 slot.used ? slot.hardPoint : formerHardPoint[s]);
             if (token == -1)
                 ShowDialog(m_shell, EW_DLG_INVALID_WPN);
             if (token < 0) {
@@ -857,9 +876,10 @@ void mt7_gcActionWeaponSelect::Execute(ovu_Control *control, unsigned long actio
             RecountWeapons(m_scratch_weapons);
             if (m_active_item)
                 GearActionsSetText(m_shell, m_active_item->control, weapon->m_name.c_str());
-            GearActionsSetText(m_shell, EC_GEAR_HARDPOINTS_NAME1 + s,
-                               gc->hpTextDesc.GetHpDesc(chassis->vehicleClass, token));
+            mt7_gcSetupHardPointNames(m_shell, m_scratch_weapons, GearActionsStr(m_active_chassis_name));
             mt7_gcSetupGeneralNotes(m_shell, weapon->m_thirdString.c_str(), false);
+            if (CarriedOnTheHand(m_scratch_weapons, s))
+                mt7_gcSetupGeneralNotes(m_shell, Entry(m_shell, 72), true);
             mt7_gcSetupWeaponRep(m_shell, weapon);
             ThreatsByParts(m_shell, nullptr, &m_scratch_weapons, nullptr);
         }
@@ -922,7 +942,7 @@ void mt7_gcActionHardPointSelect::Execute(ovu_Control *control, unsigned long ac
     if (acceptable) {
         mt7_GearInfo::WPN &slot = m_scratch_weapons.slots[s];
         slot.hardPoint = token;
-        GearActionsSetText(m_shell, EC_GEAR_HARDPOINTS_NAME1 + s, item->GetText());
+        mt7_gcSetupHardPointNames(m_shell, m_scratch_weapons, GearActionsStr(m_active_chassis_name));
         if (mt7_WeaponInventory::WeaponNode *weapon = gc->weaponInventory.FindWeapon(slot.weaponCode))
             if (const char *file = GeometryFile(weapon, cls, token))
                 slot.fileName = file;
@@ -1157,6 +1177,7 @@ void mt7_uimActionLow_gcModify::TransitModifyWeapons()
     static const int shown[] = {EW_GEAR_WPN_SWITCH, EW_LOW_ACCEPT_WEAPONS, EW_LOW_REMOVE_WEAPON, -1};
     Transit(m_shell, hidden, kept, shown);
     m_scratch_weapons = m_scratch_gear_info.weapons;
+    std::fill(std::begin(formerHardPoint), std::end(formerHardPoint), -1);
     m_b_hpselect = true;
     GearActionsSetSwitch(m_shell, EC_GEAR_WPN_SWITCH_SW_PROJECTILE, 1);
     mt7_gcEnableHardPointControls(m_shell, 1);
@@ -1330,6 +1351,7 @@ void mt7_gcActionLowRemoveWeapon::Execute(ovu_Control *, unsigned long action, u
         return;
     mt7_GearInfo::WPN &slot = m_scratch_weapons.slots[s];
     if (slot.used) {
+        formerHardPoint[s] = slot.hardPoint;
         EmptySlot(slot);
         slot.fileName = Entry(m_shell, 1);
         --m_scratch_weapons.amount;
@@ -1345,10 +1367,12 @@ void mt7_gcActionLowRemoveWeapon::Execute(ovu_Control *, unsigned long action, u
     }
     RecountWeapons(m_scratch_weapons);
     ThreatsByParts(m_shell, nullptr, &m_scratch_weapons, nullptr);
-    if (s <= 5) {
-        GearActionsSetText(m_shell, EC_GEAR_HARDPOINTS_NAME1 + s, Entry(m_shell, 1));
+    // The row keeps the name of the hard point it held a weapon on (a new
+    // weapon goes back there); a weapon carried for the hand may now hold it.
+    if (s <= 5)
         GearActionsSetText(m_shell, EC_GEAR_HARDPOINTS_ENTRY1 + s, Entry(m_shell, 1));
-    }
+    mt7_gcSetupHardPointNames(m_shell, m_scratch_weapons,
+                              GearActionsStr(mt7_gcChassisModification::m_active_chassis_name));
     mt7_gcDropFromPage(m_shell, EW_GEAR_WPN_AMMO);
 }
 
@@ -1878,21 +1902,26 @@ void mt7_uimActionLowAcceptGear::Execute(ovu_Control *control, unsigned long act
     mt7_GearInventory::ChassisNode *node = gc->gearInventory.FindChassis(chassis);
     mt7_GearInventory::VariantNode *existing = node ? node->variants.FindVariant(GearActionsStr(name)) : nullptr;
     const bool stockUnchanged = existing && existing->readOnly;
+    mt7_GearConstruction::ERRCODE saved = mt7_GearConstruction::OK;
     if (!stockUnchanged) {
         if (gc->currentGear) {
             if (m_gear_info && m_gear_info != gc->currentGear)
                 *m_gear_info = m_scratch_gear_info;
             *gc->currentGear = m_scratch_gear_info;
-            gc->SaveCurrentGearInfo(chassis, GearActionsStr(name), true);
+            saved = gc->SaveCurrentGearInfo(chassis, GearActionsStr(name), true);
         } else if (mt7_GearInfo *fresh = gc->NewGearInfo(chassis)) {
             if (m_gear_info)
                 *m_gear_info = m_scratch_gear_info;
             *fresh = m_scratch_gear_info;
-            gc->SaveCurrentGearInfo(chassis, GearActionsStr(name), false);
+            saved = gc->SaveCurrentGearInfo(chassis, GearActionsStr(name), false);
         }
     }
-    if (gc->SaveGearInventoryEx(chassis) != mt7_GearConstruction::OK)
+    // A design whose file or list could not be written is not kept: say so
+    // and stay, rather than leave the screen as if it had been saved.
+    if (saved != mt7_GearConstruction::OK || gc->SaveGearInventoryEx(chassis) != mt7_GearConstruction::OK) {
+        ShowConflict(m_shell, 73);
         return;
+    }
     gc->gearInventory.WriteVariantFilesCount();
     m_active_variant_name = GearActionsStr(name);
     m_bScratchModified = 0;

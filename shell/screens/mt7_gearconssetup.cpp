@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "common/core/ovu_mouse.h"
 #include "common/core/ovu_ui.h"
@@ -198,8 +199,6 @@ void mt7_gcSetupWeapons(mt7_ShellBase *shell, mt7_GearInfo *gear)
     mt7_GearConstruction *gc = GearSetupGC(shell);
     if (!gc || !gear)
         return;
-    mt7_GearInventory::ChassisNode *node = gc->gearInventory.FindChassis(GearSetupStr(gear->chassis));
-    const int vehicleClass = node ? node->vehicleClass : 0;
     const char *empty = GearSetupEntry(shell, 1);
     int row = 0, used = 0;
     for (; row <= 5 && used < gear->weapons.amount; ++row) {
@@ -207,8 +206,6 @@ void mt7_gcSetupWeapons(mt7_ShellBase *shell, mt7_GearInfo *gear)
         if (slot.used == 1) {
             if (auto *weapon = gc->weaponInventory.FindWeapon(slot.weaponCode))
                 GearSetupSetText(shell, EC_GEAR_HARDPOINTS_ENTRY1 + row, weapon->m_name.c_str());
-            GearSetupSetText(shell, EC_GEAR_HARDPOINTS_NAME1 + row,
-                             gc->hpTextDesc.GetHpDesc(vehicleClass, slot.hardPoint));
             ++used;
         } else {
             GearSetupSetText(shell, EC_GEAR_HARDPOINTS_ENTRY1 + row, empty);
@@ -219,7 +216,32 @@ void mt7_gcSetupWeapons(mt7_ShellBase *shell, mt7_GearInfo *gear)
         GearSetupSetText(shell, EC_GEAR_HARDPOINTS_ENTRY1 + row, empty);
         GearSetupSetText(shell, EC_GEAR_HARDPOINTS_NAME1 + row, empty);
     }
+    mt7_gcSetupHardPointNames(shell, gear->weapons, GearSetupStr(gear->chassis));
     mt7_gcEnableHardPointControls(shell, 0);
+}
+
+void mt7_gcSetupHardPointNames(mt7_ShellBase *shell, const mt7_GearInfo::Weapons &weapons, const char *chassis)
+{
+    mt7_GearConstruction *gc = GearSetupGC(shell);
+    if (!gc)
+        return;
+    mt7_GearInventory::ChassisNode *node = gc->gearInventory.FindChassis(chassis ? chassis : "");
+    const int vehicleClass = node ? node->vehicleClass : 0;
+    bool handTaken = false;
+    for (int row = 0; row <= 5; ++row) {
+        const mt7_GearInfo::WPN &slot = weapons.slots[row];
+        if (slot.used != 1)
+            continue;
+        const char *name = gc->hpTextDesc.GetHpDesc(vehicleClass, slot.hardPoint);
+        std::string label = name ? name : "";
+        // The first weapon on the hand mount is held; the rest are carried.
+        if (slot.hardPoint == HARD_POINT_FIRST) {
+            if (handTaken)
+                label += GearSetupEntry(shell, 71);
+            handTaken = true;
+        }
+        GearSetupSetText(shell, EC_GEAR_HARDPOINTS_NAME1 + row, label.c_str());
+    }
 }
 
 void mt7_gcSetupStats(mt7_ShellBase *shell, mt7_GearInfo *gear)

@@ -7,6 +7,7 @@
 // cancelled edit, a reserved name refused, and the new variant deleted with
 // the squad moved to a substitute.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -792,6 +793,82 @@ TEST_F(GearScreen, ANamelessGearIsRefusedAndAChassissLastVariantCanGo)
     ClickControl(EC_LOW_ACCEPT_GEAR_BTN);
     EXPECT_TRUE(GoneSoon(EW_GEAR_HARDPOINTS));
     EXPECT_NE(ranger->variants.FindVariant("Solo Again"), nullptr);
+}
+
+// The hard-point rows as the player reads them: a second weapon on the hand
+// is named as carried, a row whose weapon comes off keeps its hard point's
+// name and takes the next weapon there, a design with every weapon taken
+// off is still saved, and a design whose file cannot be written is refused
+// with a message instead of leaving the screen as if it had been kept.
+TEST_F(GearScreen, HardPointRowsSayWhereWeaponsGoAndAFailedSaveIsReported)
+{
+    EnterFromSquad(0);
+    ClickSlot(EC_GEAR_HARDPOINTS_ENTRY4, mt7_gcHPModification::m_active_iwpnslot, 3);
+    ClickControl(EC_LOW_MODIFY_ITEM_BTN);
+    ASSERT_TRUE(ShownSoon(EW_LOW_REMOVE_WEAPON));
+    const std::string hand = gc->hpTextDesc.GetHpDesc(0, HARD_POINT_FIRST);
+    const std::string leftHand = gc->hpTextDesc.GetHpDesc(0, HARD_POINT_FIRST + 1);
+    ASSERT_EQ(ControlText(EC_GEAR_HARDPOINTS_NAME1), hand);   // the stock autocannon
+    ASSERT_EQ(ControlText(EC_GEAR_HARDPOINTS_NAME2), leftHand);
+    // A machine gun fits the hand first; the hand is held already, so the
+    // gun is carried, and the row and the notes say so.
+    Choose(EC_GEAR_WPN_PROJECTILE_LB_LB, "Light Machine Gun");
+    ASSERT_EQ(mt7_gcHPModification::m_scratch_weapons.slots[3].hardPoint, HARD_POINT_FIRST);
+    EXPECT_EQ(ControlText(EC_GEAR_HARDPOINTS_NAME4), hand + shell->GetStringTable()->GetString(71));
+    EXPECT_EQ(ControlText(EC_GEAR_HARDPOINTS_NAME1), hand);
+    EXPECT_NE(ControlText(EC_GEAR_NOTES_GENERAL_TEXTBOX).find(shell->GetStringTable()->GetString(72) + 1),
+              std::string::npos);
+    // Every weapon off: each row keeps its hard point's name; the carried
+    // gun, once the only one on the hand, is held.
+    for (int s : {0, 1, 2, 3}) {
+        ClickSlot(EC_GEAR_HARDPOINTS_ENTRY1 + s, mt7_gcHPModification::m_active_iwpnslot, s);
+        ClickControl(EC_LOW_REMOVE_WEAPON_BTN);
+        ASSERT_TRUE(PassUntil([&] { return mt7_gcHPModification::m_scratch_weapons.slots[s].used == 0; })) << s;
+        if (s == 0)
+            EXPECT_EQ(ControlText(EC_GEAR_HARDPOINTS_NAME4), hand);
+    }
+    EXPECT_EQ(mt7_gcHPModification::m_scratch_weapons.amount, 0);
+    EXPECT_EQ(ControlText(EC_GEAR_HARDPOINTS_NAME1), hand);
+    EXPECT_EQ(ControlText(EC_GEAR_HARDPOINTS_NAME2), leftHand);
+    EXPECT_EQ(ControlText(EC_GEAR_HARDPOINTS_ENTRY2), shell->GetStringTable()->GetString(1));
+    // A gun put into the left hand's row goes back on the left hand.
+    ClickSlot(EC_GEAR_HARDPOINTS_ENTRY2, mt7_gcHPModification::m_active_iwpnslot, 1);
+    Choose(EC_GEAR_WPN_PROJECTILE_LB_LB, "Light Machine Gun");
+    EXPECT_EQ(mt7_gcHPModification::m_scratch_weapons.slots[1].hardPoint, HARD_POINT_FIRST + 1);
+    EXPECT_EQ(ControlText(EC_GEAR_HARDPOINTS_NAME2), leftHand);
+    ClickControl(EC_LOW_REMOVE_WEAPON_BTN);
+    ASSERT_TRUE(PassUntil([&] { return mt7_gcHPModification::m_scratch_weapons.slots[1].used == 0; }));
+    ClickControl(EC_LOW_ACCEPT_WEAPONS_BTN);
+    ASSERT_TRUE(ShownSoon(EW_LOW_MODIFY_ITEM));
+
+    // The new variant's file cannot be made (a folder stands in its place).
+    char file[16];
+    std::snprintf(file, sizeof file, "%08x", static_cast<unsigned>(gc->gearInventory.m_variantFilesCount));
+    const std::string blocked = std::string(vesk_getprefpath()) + "/" + file;
+    ASSERT_EQ(mkdir((blocked + ".var").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(blocked.c_str(), 0700), 0);
+    TypeName("Ranger Bare");
+    ClickControl(EC_LOW_ACCEPT_GEAR_BTN);
+    ASSERT_TRUE(ShownSoon(EW_DLG_PFCONFLICT)) << "a failed save says nothing";
+    EXPECT_EQ(ControlText(EC_DLG_PFCONFLICT_PANE_MSG), shell->GetStringTable()->GetString(73));
+    CloseDialog(EC_DLG_PFCONFLICT_PANE_OK);
+    EXPECT_EQ(shell->GetIntAtt(MT7_ATT_GEAR_LAB), 1);   // still on the gear screen
+    EXPECT_EQ(Text(Me().m_variantName), "Ranger Scout");
+    rmdir((blocked + ".var").c_str());
+    rmdir(blocked.c_str());
+
+    // Writable again: the bare design is saved and flown.
+    ClickControl(EC_LOW_ACCEPT_GEAR_BTN);
+    ASSERT_TRUE(GoneSoon(EW_GEAR_HARDPOINTS)) << "the accept left the gear screen";
+    EXPECT_NE(gc->gearInventory.FindChassis("Ranger")->variants.FindVariant("Ranger Bare"), nullptr);
+    EXPECT_EQ(Text(Me().m_variantName), "Ranger Bare");
+    mt7_GearConstruction::ERRCODE err;
+    mt7_GearInfo *record = gc->SelectGearInfo(&err, "Ranger", "Ranger Bare");
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->weapons.amount, 0);
+    // Seen again, the saved design's rows are empty.
+    EnterFromSquad(0);
+    EXPECT_EQ(ControlText(EC_GEAR_HARDPOINTS_ENTRY1), shell->GetStringTable()->GetString(1));
 }
 
 TEST_F(GearScreen, InInstantActionTheChassisAndVariantAreChosenFromTheirLists)

@@ -172,6 +172,10 @@ TEST_F(ShellBindings, EditorCapturesKeysMarksConflictsUndoesAndAcceptWritesTheFi
     EXPECT_FALSE(Hidden(EC_BINDINGS_CONFIG_WINDOW_BKGND_CLEAR_CONFLICT));
     EXPECT_EQ(std::string(shell->GetControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_CONFLICT_TEXT)->GetText()),
               LabelOf("Backward"));
+    // The alert says why the two buttons went, and is drawn.
+    const char *alert = shell->GetControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_CONFLICT_ALERT)->GetText();
+    EXPECT_NE(std::string(alert ? alert : "").find("conflict"), std::string::npos);
+    EXPECT_TRUE(PassUntil([&] { return Drawn(ScreenRect(EC_BINDINGS_CONFIG_WINDOW_BKGND_CONFLICT_ALERT)) > 50; }));
     // Clear conflict keeps this binding and unbinds the other.
     ClickControl(EC_BINDINGS_CONFIG_WINDOW_BKGND_CLEAR_CONFLICT);
     EXPECT_EQ(ControlOf("Backward"), mt7_Text(Config()->m_noControl));

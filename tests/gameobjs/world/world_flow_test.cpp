@@ -562,7 +562,7 @@ protected:
     static std::vector<CInputBinding **> Keys()
     {
         return {&gamectrlExternalTrack, &gamectrlAbort, &gameTacticalMap, &gamectrlGoals, &gamectrlStatsOnOff,
-                &gamectrlGeneralChat};
+                &gamectrlGeneralChat, &gamectrlSave};
     }
     // One frame's read of the keys with this key held.
     void Press(CInputBinding *key)
@@ -588,6 +588,15 @@ TEST_F(Views, ExternalTrackingSwitchesViewsEvenInCinematicScenes)
     // The tactical key does nothing without user control.
     Press(gameTacticalMap);
     EXPECT_EQ(world->GetMainLoopMode(), MAINLOOP_GAME);
+}
+
+// The save key writes nothing (the game has no binary-world writer) and
+// says so on the message line instead of saying nothing.
+TEST_F(Views, TheSaveKeySaysTheMissionWasNotSaved)
+{
+    Global_Console->SetMessageText("%s", "");
+    Press(gamectrlSave);
+    EXPECT_STREQ(Global_Console->GetMessageText(), CWorld::MISSION_NOT_SAVED);
 }
 
 TEST_F(Views, TheGoalsKeyTogglesTheObjectivesAndChatRemembersItsKey)
