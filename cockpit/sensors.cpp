@@ -240,6 +240,15 @@ void CLineOfSightSensor::Compute_Detection_Flags(RADAR_TARGET *t, bool, Entity_C
     }
     if (!seen)
         return;
+    // Sight covers a cone of some 45 degrees about where the pilot looks,
+    // up and down as well as aside. A unit outside it (beside or behind
+    // him, or a gunship hovering well above or below him) is found only by
+    // the short-range sensors: motion while it moves, and, with his radar
+    // passive, sound and magnetism only while its own active radar is on
+    // and its sensors rate as well as his. So an enemy 14 m off, standing
+    // or hovering still out of that cone, his radar and the pilot's
+    // passive, is no contact, and "Nearest Enemy" finds no target until he
+    // turns to it or goes active.
     Vector_3D_Class n = owner->Transform.Position() - u->Transform.Position();
     const double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
     if (length <= 0)

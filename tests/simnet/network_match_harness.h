@@ -96,6 +96,19 @@ inline std::string Match_World(const char *gear, int side, const char *spawn1 = 
            spawn2 + "    }\n}\n" + more;
 }
 
+// A side of a team battle with no building left and no living player has
+// lost: each side keeps a house, far off the field.
+const std::string TEAM_HOUSES = "Object_Header\n{\n"
+                                "    Object_definition_file { Building_Object house Team_1 }\n"
+                                "    Object_World_State\n    {\n"
+                                "        Object_position: 1300.0; 12.0; 2150.0;\n"
+                                "        Object_Rotation: 0.0; 0.0; 0.0;\n    }\n}\n"
+                                "Object_Header\n{\n"
+                                "    Object_definition_file { Building_Object house Team_2 }\n"
+                                "    Object_World_State\n    {\n"
+                                "        Object_position: 1580.0; 12.0; 1880.0;\n"
+                                "        Object_Rotation: 0.0; 0.0; 0.0;\n    }\n}\n";
+
 struct Rgb {
     int r, g, b;
 };

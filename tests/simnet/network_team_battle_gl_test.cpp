@@ -27,17 +27,7 @@ std::string Team_World(int side)
                        "    Object_definition_file { Spawn_Team_2 spawn No_Team }\n"
                        "    Object_World_State\n    {\n" +
                            std::string(SIDE_2_SECOND) +
-                           "    }\n}\n"
-                           "Object_Header\n{\n"
-                           "    Object_definition_file { Building_Object house Team_1 }\n"
-                           "    Object_World_State\n    {\n"
-                           "        Object_position: 1300.0; 12.0; 2150.0;\n"
-                           "        Object_Rotation: 0.0; 0.0; 0.0;\n    }\n}\n"
-                           "Object_Header\n{\n"
-                           "    Object_definition_file { Building_Object house Team_2 }\n"
-                           "    Object_World_State\n    {\n"
-                           "        Object_position: 1580.0; 12.0; 1880.0;\n"
-                           "        Object_Rotation: 0.0; 0.0; 0.0;\n    }\n}\n");
+                           "    }\n}\n" + TEAM_HOUSES);
 }
 
 // A run on a fixed step reads its clock as its frames times the step, the
