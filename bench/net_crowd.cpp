@@ -21,16 +21,27 @@
 //     talker within the chat rate the server allows (a burst of 50 lines,
 //     then 5 a second) for 10 s: the server's memory before, at its peak and once the queues have
 //     drained. Goal: it goes back to near where it was.
+//   BM_SeparateProgramsAtOnce/1000: as BM_SingleFrameCrowdAtOnce, with the
+//     crowd as a load tool ran it: ten client programs (processes) of a
+//     hundred players each, each program on a loopback address of its own
+//     (127.0.0.2 ...) with one thread and the system's socket buffers; all
+//     enter at once, and the programs end together. The same goals.
+//   Every crowd leaves at once in the end (its program ends): a thousand
+//     players leaving tell every other player in the lobby, and the peak
+//     counts that too.
 // Counters: players logged in, login times (p50, p95, max, ms), the time
 // from the last arrival until every list was complete (ms), the server's
 // processor time over the crowd's entry (s), the crowd's client threads
 // and the share of their time they were busy, and how long after the crowd
 // was in until a tenth of a second used at most 5 % of its core (ms), the
-// slowest status answer (ms), the server's resident memory now and at its
-// peak (MB).
+// slowest status answer (ms), the server's resident memory with the crowd
+// in and its peak so far (server_MB, server_peak_in_MB), its peak over the
+// whole run, the crowd's leaving included (server_peak_MB), and what it
+// holds once idle after (server_left_MB).
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -115,7 +126,7 @@ std::string Own_Folder()
 // The server program on one core, serving the accounts of a fresh folder.
 class Crowd_Server {
 public:
-    explicit Crowd_Server(int maxClients)
+    explicit Crowd_Server(int maxClients, int perAddress = 16)
     {
         char folder[] = "/tmp/mt7crowdXXXXXX";
         if (!mkdtemp(folder))
@@ -148,7 +159,8 @@ public:
             close(out[0]);
             close(out[1]);
             execl(program.c_str(), program.c_str(), "--port", "0", "--accounts", accounts.c_str(), "--iterations",
-                  std::to_string(CROWD_ITERATIONS).c_str(), "--max-clients", clients.c_str(), nullptr);
+                  std::to_string(CROWD_ITERATIONS).c_str(), "--max-clients", clients.c_str(), "--max-per-address",
+                  std::to_string(perAddress).c_str(), nullptr);
             _exit(127);
         }
         close(out[1]);
@@ -237,12 +249,12 @@ void Send_Frame(ENetPeer *peer, const NetFrame &f)
 // server sends is not lost here (and sent again a second later).
 constexpr int CROWD_SOCKET_BYTES = 1 << 20;
 
-ENetHost *Host_On(const std::string &address, size_t peers)
+ENetHost *Host_On(const std::string &address, size_t peers, bool ownBuffers = true)
 {
     ENetAddress local{};
     enet_address_set_host_ip(&local, address.c_str());
     ENetHost *host = enet_host_create(&local, peers, NF_CHANNELS, 0, 0);
-    if (host) {
+    if (host && ownBuffers) {
         enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, CROWD_SOCKET_BYTES);
         enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, CROWD_SOCKET_BYTES);
     }
@@ -280,26 +292,41 @@ struct Crowd_Part {
     std::vector<std::vector<Player *>> playersOf;   // per host
 };
 
+// How a crowd's players are spread: the crowd's own (one process, 8 to an
+// address, over the client threads), or one of the separate client
+// programs a load tool runs (a process of its own, all its players on one
+// address of their own, one thread, default socket buffers).
+struct Crowd_Shape {
+    int first = 0;   // the index of its first player
+    int total = 0;   // the whole crowd, when others share the lobby (0: this one alone)
+    int perAddress = PLAYERS_PER_ADDRESS;
+    int threads = 0;   // 0: Client_Threads()
+    std::string address;   // one address for all, or the crowd's own (127.1.x.y)
+    bool ownBuffers = true;
+};
+
 class Crowd {
 public:
-    Crowd(uint16_t port, int players, double spreadMs) : Port(port)
+    Crowd(uint16_t port, int players, double spreadMs, const Crowd_Shape &shape = Crowd_Shape())
+        : Port(port), Total(shape.total > 0 ? shape.total : players)
     {
         Net_Initialize();
         All.resize(static_cast<size_t>(players));
         const auto t0 = Clock::now();
         for (int i = 0; i < players; ++i) {
-            All[static_cast<size_t>(i)].index = i;
+            All[static_cast<size_t>(i)].index = shape.first + i;
             All[static_cast<size_t>(i)].arrives =
                 t0 + std::chrono::microseconds(static_cast<int64_t>(spreadMs * 1000.0 * i / std::max(1, players)));
         }
-        const int addresses = (players + PLAYERS_PER_ADDRESS - 1) / PLAYERS_PER_ADDRESS;
-        Parts.resize(static_cast<size_t>(Client_Threads()));
+        const int addresses = (players + shape.perAddress - 1) / shape.perAddress;
+        Parts.resize(static_cast<size_t>(shape.threads > 0 ? shape.threads : Client_Threads()));
         for (int a = 0; a < addresses; ++a) {
             Crowd_Part &part = Parts[static_cast<size_t>(a) % Parts.size()];
-            part.hosts.push_back(Host_On(Crowd_Address(a), PLAYERS_PER_ADDRESS));
+            const std::string address = shape.address.empty() ? Crowd_Address(a) : shape.address;
+            part.hosts.push_back(Host_On(address, static_cast<size_t>(shape.perAddress), shape.ownBuffers));
             part.playersOf.emplace_back();
-            for (int k = 0; k < PLAYERS_PER_ADDRESS; ++k) {
-                const int i = a * PLAYERS_PER_ADDRESS + k;
+            for (int k = 0; k < shape.perAddress; ++k) {
+                const int i = a * shape.perAddress + k;
                 if (i < players)
                     part.playersOf.back().push_back(&All[static_cast<size_t>(i)]);
             }
@@ -420,6 +447,20 @@ public:
         }
         return Ms_Since(lastArrival, lastList);
     }
+    // The last arrival and the last list completed (a list not complete:
+    // false), to be put together with other processes' (one clock).
+    bool Last_Times(Clock::time_point &lastArrival, Clock::time_point &lastList) const
+    {
+        for (const Player &p : All) {
+            if (p.state != Player::In)
+                continue;
+            if (!p.listComplete)
+                return false;
+            lastArrival = std::max(lastArrival, p.arrives);
+            lastList = std::max(lastList, p.listDone);
+        }
+        return true;
+    }
     bool joinLobby = false;
     // Clients that read one frame a datagram: their hello says nothing of
     // batches.
@@ -500,7 +541,7 @@ private:
             p.listed.insert(id);
         else if (f.code == NF_MSG_PLAYERS_REMOVE && r.Key(list) && r.Key(player) && player.length == 3)
             p.listed.erase(static_cast<uint16_t>(player.bytes[1] | (player.bytes[2] << 8)));
-        if (!p.listComplete && static_cast<int>(p.listed.size()) == static_cast<int>(All.size())) {
+        if (!p.listComplete && static_cast<int>(p.listed.size()) == Total) {
             p.listComplete = true;
             p.listDone = Clock::now();
             ListsComplete.fetch_add(1);
@@ -546,6 +587,7 @@ private:
     }
 
     uint16_t Port;
+    int Total;   // the players every list holds when complete
     std::atomic<int> SettledCount{0};
     std::atomic<int> ListsComplete{0};
     std::atomic<int> InCount{0};
@@ -641,7 +683,17 @@ void Report_Logins(benchmark::State &state, const Crowd &crowd, const Crowd_Serv
     state.counters["list_complete_ms"] = crowd.List_Complete_Ms();
     state.counters["status_worst_ms"] = status.Worst.load();
     state.counters["server_MB"] = server.Memory_Mb("VmRSS");
+    state.counters["server_peak_in_MB"] = server.Memory_Mb("VmHWM");
+}
+
+// The crowd leaves at once (its program ends): the server's peak over the
+// whole run, and what it holds once it is idle again.
+void Report_Leaving(benchmark::State &state, std::unique_ptr<Crowd> &crowd, const Crowd_Server &server)
+{
+    crowd.reset();
+    server.Ms_Until_Idle();
     state.counters["server_peak_MB"] = server.Memory_Mb("VmHWM");
+    state.counters["server_left_MB"] = server.Memory_Mb("VmRSS");
 }
 
 void Crowd_Logins(benchmark::State &state, double spreadMs, bool singleFrames = false)
@@ -654,7 +706,8 @@ void Crowd_Logins(benchmark::State &state, double spreadMs, bool singleFrames = 
             return;
         }
         Status_Asker status(server.Port);
-        Crowd crowd(server.Port, players, spreadMs);
+        auto crowdOwned = std::make_unique<Crowd>(server.Port, players, spreadMs);
+        Crowd &crowd = *crowdOwned;
         crowd.joinLobby = true;
         crowd.singleFrames = singleFrames;
         const double cpuBefore = server.Cpu_Seconds();
@@ -681,6 +734,184 @@ void Crowd_Logins(benchmark::State &state, double spreadMs, bool singleFrames = 
         state.counters["crowd_threads"] = Client_Threads();
         state.counters["crowd_busy"] = crowdBusy;
         state.counters["idle_after_ms"] = idleMs;
+        Report_Leaving(state, crowdOwned, server);
+    }
+}
+
+// ---- A crowd of separate client programs --------------------------------
+
+constexpr int SEPARATE_PROCESSES = 10;
+
+// What a client program tells when its players are in and listed.
+struct Part_Report {
+    int in = 0;
+    int listsComplete = 0;   // 1 when every list of its players is complete
+    int64_t lastArrivalNs = 0, lastListNs = 0;
+};
+
+bool Read_All(int fd, void *to, size_t n)
+{
+    auto *at = static_cast<uint8_t *>(to);
+    while (n > 0) {
+        const ssize_t got = read(fd, at, n);
+        if (got <= 0)
+            return false;
+        at += got;
+        n -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+bool Write_All(int fd, const void *from, size_t n)
+{
+    const auto *at = static_cast<const uint8_t *>(from);
+    while (n > 0) {
+        const ssize_t put = write(fd, at, n);
+        if (put <= 0)
+            return false;
+        at += put;
+        n -= static_cast<size_t>(put);
+    }
+    return true;
+}
+
+// True once the parent has closed its end (the crowd may go).
+bool Closed(int fd)
+{
+    pollfd p{fd, POLLIN, 0};
+    char c;
+    return poll(&p, 1, 0) > 0 && read(fd, &c, 1) <= 0;
+}
+
+// One client program: its players on the address given, all entering when
+// the parent says go; it reports, then keeps the connections until the
+// parent closes its end.
+[[noreturn]] void Run_Client_Program(uint16_t port, int part, int players, int total, int go, int out)
+{
+    Crowd_Shape shape;
+    shape.first = part * players;
+    shape.total = total;
+    shape.perAddress = players;
+    shape.threads = 1;
+    shape.address = "127.0.0." + std::to_string(part + 2);
+    shape.ownBuffers = false;
+    int code = 1;
+    {
+        char c = 0;
+        Crowd crowd(port, players, 0.0, shape);
+        crowd.joinLobby = true;
+        crowd.singleFrames = true;
+        if (Read_All(go, &c, 1)) {
+            crowd.Log_In(60000.0);
+            crowd.Fill_Lists(60000.0);
+            Part_Report r;
+            Clock::time_point arrival{}, list{};
+            r.in = crowd.Count(Player::In);
+            r.listsComplete = crowd.Last_Times(arrival, list) ? 1 : 0;
+            r.lastArrivalNs = std::chrono::duration_cast<std::chrono::nanoseconds>(arrival.time_since_epoch()).count();
+            r.lastListNs = std::chrono::duration_cast<std::chrono::nanoseconds>(list.time_since_epoch()).count();
+            const std::vector<double> ms = crowd.Login_Ms();
+            const int n = static_cast<int>(ms.size());
+            if (Write_All(out, &r, sizeof r) && Write_All(out, &n, sizeof n) &&
+                Write_All(out, ms.data(), ms.size() * sizeof(double)))
+                code = 0;
+            crowd.Idle(120000.0, [&] { return Closed(go); });
+        }
+    }
+    _exit(code);
+}
+
+// As the load tool met the server: ten client programs of a hundred
+// players each, every program on a loopback address of its own, reading
+// one frame a datagram; all enter at once.
+void BM_SeparateProgramsAtOnce(benchmark::State &state)
+{
+    const int players = static_cast<int>(state.range(0));
+    const int each = (players + SEPARATE_PROCESSES - 1) / SEPARATE_PROCESSES;
+    for (auto _ : state) {
+        Crowd_Server server(players + 100, each);
+        if (server.Port == 0) {
+            state.SkipWithError("the server program did not start");
+            return;
+        }
+        int go[2];
+        if (pipe(go) != 0) {
+            state.SkipWithError("no pipe");
+            return;
+        }
+        std::vector<pid_t> programs;
+        std::vector<int> reports;
+        for (int k = 0; k < SEPARATE_PROCESSES; ++k) {
+            int out[2];
+            if (pipe(out) != 0)
+                break;
+            const pid_t pid = fork();
+            if (pid == 0) {
+                close(go[1]);
+                close(out[0]);
+                Run_Client_Program(server.Port, k, each, each * SEPARATE_PROCESSES, go[0], out[1]);
+            }
+            close(out[1]);
+            if (pid < 0) {
+                close(out[0]);
+                break;
+            }
+            programs.push_back(pid);
+            reports.push_back(out[0]);
+        }
+        close(go[0]);
+        const double start = server.Memory_Mb("VmRSS");
+        Status_Asker status(server.Port);
+        const double cpuBefore = server.Cpu_Seconds();
+        const std::string all(programs.size(), 'g');
+        Write_All(go[1], all.data(), all.size());
+        std::vector<double> ms;
+        int in = 0;
+        bool listed = true;
+        int64_t lastArrival = 0, lastList = 0;
+        for (int fd : reports) {
+            Part_Report r;
+            int n = 0;
+            if (!Read_All(fd, &r, sizeof r) || !Read_All(fd, &n, sizeof n)) {
+                listed = false;
+                continue;
+            }
+            std::vector<double> part(static_cast<size_t>(n));
+            Read_All(fd, part.data(), part.size() * sizeof(double));
+            ms.insert(ms.end(), part.begin(), part.end());
+            in += r.in;
+            listed = listed && r.listsComplete;
+            lastArrival = std::max(lastArrival, r.lastArrivalNs);
+            lastList = std::max(lastList, r.lastListNs);
+        }
+        const double cpu = server.Cpu_Seconds() - cpuBefore;
+        const double idleMs = server.Ms_Until_Idle();
+        const double peakIn = server.Memory_Mb("VmHWM"), in_ = server.Memory_Mb("VmRSS");
+        // The programs end together, as the tool's did: the crowd leaves at once.
+        close(go[1]);
+        for (size_t k = 0; k < programs.size(); ++k) {
+            waitpid(programs[k], nullptr, 0);
+            close(reports[k]);
+        }
+        server.Ms_Until_Idle();
+        std::sort(ms.begin(), ms.end());
+        const auto at = [&](double q) {
+            return ms.empty() ? 0.0 : ms[std::min(ms.size() - 1, static_cast<size_t>(q * ms.size()))];
+        };
+        state.counters["players"] = players;
+        state.counters["logged_in"] = in;
+        state.counters["p50_ms"] = at(0.50);
+        state.counters["p95_ms"] = at(0.95);
+        state.counters["max_ms"] = ms.empty() ? 0.0 : ms.back();
+        state.counters["list_complete_ms"] = listed ? (lastList - lastArrival) / 1e6 : -1.0;
+        state.counters["status_worst_ms"] = status.Worst.load();
+        state.counters["server_cpu_s"] = cpu;
+        state.counters["idle_after_ms"] = idleMs;
+        state.counters["server_start_MB"] = start;
+        state.counters["server_MB"] = in_;
+        state.counters["server_peak_in_MB"] = peakIn;
+        state.counters["server_peak_MB"] = server.Memory_Mb("VmHWM");
+        state.counters["server_left_MB"] = server.Memory_Mb("VmRSS");
     }
 }
 
@@ -729,4 +960,5 @@ void BM_ChatWithinRate(benchmark::State &state)
 BENCHMARK(BM_CrowdAtOnce)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SingleFrameCrowdAtOnce)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CrowdOverAMinute)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SeparateProgramsAtOnce)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ChatWithinRate)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

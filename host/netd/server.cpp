@@ -1701,6 +1701,7 @@ NetFrame NetServer::Player_Record(uint16_t code, const Client &p, uint32_t listS
 
 void NetServer::Send_Player_Record(Client &to, uint16_t code, const Client &p, uint32_t listSession)
 {
+    Send_Gone_Before(to, p.id);
     Send(to, Player_Record(code, p, listSession));
 }
 
@@ -1713,6 +1714,8 @@ void NetServer::Send_Player_List(Client &to, uint32_t session, bool entering)
     NetFrame clear = Frame_Lobby(NF_MSG_PLAYERS_CLEAR);
     BodyWriter(clear).Key(Player_List_Key(session));
     Send(to, clear);
+    std::vector<uint16_t>().swap(to.listGone);   // the clear has told them
+    to.listGoneNext = 0;
     auto members = Members.find(session);
     if (members != Members.end())
         to.listQueue = members->second;
@@ -1733,7 +1736,9 @@ bool NetServer::Pace_List(Client &to, size_t &budget)
     if (to.follows != to.listSession || to.closing) {
         std::vector<uint16_t>().swap(to.listQueue);
         std::vector<uint16_t>().swap(to.introduced);
+        std::vector<uint16_t>().swap(to.listGone);
         to.listNext = 0;
+        to.listGoneNext = 0;
         to.listEntering = false;
         return true;
     }
@@ -1743,17 +1748,23 @@ bool NetServer::Pace_List(Client &to, size_t &budget)
     // the bound.
     if (paced)
         Queued_Bound(to);
-    for (; to.listNext < to.listQueue.size() && budget > 0 && (!paced || to.queuedBound < window) && !to.closing;
-         --budget) {
+    const auto room = [&] { return budget > 0 && (!paced || to.queuedBound < window) && !to.closing; };
+    // Removals first: a record still queued is only sent while its player
+    // is there, and one queued after a removal must arrive after it.
+    for (; to.listGoneNext < to.listGone.size() && room(); --budget)
+        Send_Gone(to, to.listGone[to.listGoneNext++]);
+    for (; to.listNext < to.listQueue.size() && room(); --budget) {
         const Client *p = Find_Client(to.listQueue[to.listNext++]);
         if (p && p->session == to.listSession && p->state == Login::In)
             Send_List_Record(to, *p);
     }
-    if (to.listNext < to.listQueue.size() && !to.closing)
+    if (!List_Idle(to) && !to.closing)
         return false;
     std::vector<uint16_t>().swap(to.listQueue);
     std::vector<uint16_t>().swap(to.introduced);
+    std::vector<uint16_t>().swap(to.listGone);
     to.listNext = 0;
+    to.listGoneNext = 0;
     if (to.listEntering) {
         to.listEntering = false;
         Send_Entered(to, to.listSession);
@@ -1768,7 +1779,7 @@ void NetServer::Pace_Lists()
     size_t kept = 0, budget = LIST_RECORDS_PER_ROUND;
     for (uint16_t id : Listing) {
         Client *c = Find_Client(id);
-        if (!c || (c->listNext >= c->listQueue.size() && !c->listEntering))
+        if (!c || (List_Idle(*c) && !c->listEntering))
             continue;   // complete already, or gone
         if (!Pace_List(*c, budget))
             Listing[kept++] = id;
@@ -1853,8 +1864,8 @@ void NetServer::Announce_Session_Arrivals(uint32_t session)
 
 void NetServer::Queue_Records(Client &to, const std::vector<uint16_t> &ids, size_t first)
 {
-    const bool idle = to.listNext >= to.listQueue.size();
-    if (idle) {
+    const bool idle = List_Idle(to);
+    if (to.listNext >= to.listQueue.size()) {
         to.listQueue.clear();
         to.listNext = 0;
     }
@@ -1863,6 +1874,49 @@ void NetServer::Queue_Records(Client &to, const std::vector<uint16_t> &ids, size
             to.listQueue.push_back(ids[i]);
     if (idle && !to.listQueue.empty())
         Start_Listing(to.id);
+}
+
+bool NetServer::List_Idle(const Client &c)
+{
+    return c.listNext >= c.listQueue.size() && c.listGoneNext >= c.listGone.size();
+}
+
+void NetServer::Queue_Gone(Client &to, uint16_t id)
+{
+    const bool idle = List_Idle(to);
+    if (to.listGoneNext >= to.listGone.size()) {
+        to.listGone.clear();
+        to.listGoneNext = 0;
+    }
+    to.listGone.push_back(id);
+    if (idle)
+        Start_Listing(to.id);
+}
+
+NetFrame NetServer::Gone_Record(uint32_t listSession, uint16_t id) const
+{
+    NetFrame out = Frame_Lobby(NF_MSG_PLAYERS_REMOVE);
+    BodyWriter w(out);
+    w.Key(Player_List_Key(listSession));
+    w.Key(Player_Key(id));
+    return out;
+}
+
+void NetServer::Send_Gone(Client &to, uint16_t id)
+{
+    Send(to, Gone_Record(to.listSession, id));
+}
+
+// A player's record that goes out ahead of the queue (he came back and
+// talks, or changed his setup) follows the removals still waiting: the
+// last of them may be his own.
+void NetServer::Send_Gone_Before(Client &to, uint16_t id)
+{
+    if (std::find(to.listGone.begin() + static_cast<std::ptrdiff_t>(to.listGoneNext), to.listGone.end(), id) ==
+        to.listGone.end())
+        return;
+    while (to.listGoneNext < to.listGone.size())
+        Send_Gone(to, to.listGone[to.listGoneNext++]);
 }
 
 // A frame from a player to one whose list has not reached him yet: his
@@ -1882,13 +1936,18 @@ void NetServer::Introduce_Sender(Client &to, uint16_t sender)
 
 void NetServer::Announce_Player_Gone(const Client &player, uint32_t session)
 {
-    NetFrame out = Frame_Lobby(NF_MSG_PLAYERS_REMOVE);
-    BodyWriter w(out);
-    w.Key(Player_List_Key(session));
-    w.Key(Player_Key(player.id));
-    for (auto &e : Clients)
-        if (e.second.follows == session && e.second.id != player.id)
-            Send(e.second, out);
+    const NetFrame out = Gone_Record(session, player.id);
+    for (auto &e : Clients) {
+        Client &to = e.second;
+        if (to.follows != session || to.id == player.id)
+            continue;
+        // The lobby's followers hear it as their lists drain, as they hear
+        // newcomers.
+        if (session == NF_LOBBY_SESSION && to.listSession == session && to.state == Login::In && !to.closing)
+            Queue_Gone(to, player.id);
+        else
+            Send(to, out);
+    }
 }
 
 // The lobby hears of every game; a game's own players hear its record too

@@ -148,6 +148,13 @@ private:
         uint32_t listSession = 0;
         bool listEntering = false;
         std::vector<uint16_t> introduced;   // senders whose record went ahead of the list meanwhile
+        // Players gone from the lobby since its list began or was last
+        // complete, told as the queue drains and ahead of its records (a
+        // record of one who came back is queued after his removal): a crowd
+        // that leaves at once would otherwise hold a removal for each of
+        // the others in every queue.
+        std::vector<uint16_t> listGone;
+        size_t listGoneNext = 0;
         int64_t connectedAt = 0;
         int64_t heardAt = 0;              // its last frame (or its connection)
         uint32_t lineHeardAt = 0;         // ENet's time its line last brought anything, as last looked at
@@ -299,6 +306,11 @@ private:
     // Adds the players of ids (from first on; 0 for none) to what the
     // client's list still has to send.
     void Queue_Records(Client &to, const std::vector<uint16_t> &ids, size_t first);
+    void Queue_Gone(Client &to, uint16_t id);
+    NetFrame Gone_Record(uint32_t listSession, uint16_t id) const;
+    void Send_Gone(Client &to, uint16_t id);
+    void Send_Gone_Before(Client &to, uint16_t id);
+    static bool List_Idle(const Client &c);
     void Introduce_Sender(Client &to, uint16_t sender);
     void Announce_Player(const Client &player, uint32_t session);   // to its followers and its members
     void Announce_Arrivals();

@@ -7,6 +7,7 @@
 #include <enet/enet.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <random>
 #include <set>
@@ -45,6 +46,7 @@ struct Crowd_Member {
     size_t bytes = 0;            // the size of those datagrams
     int lines = 0;               // chat lines heard
     int unnamed = 0;             // of them, lines whose sender was not in his list yet
+    int removals = 0;            // players gone from his list
 };
 
 void Send_To(ENetPeer *peer, const NetFrame &f)
@@ -59,7 +61,10 @@ void Send_To(ENetPeer *peer, const NetFrame &f)
 // one member in olderEvery reads no batches.
 class Crowd {
 public:
-    explicit Crowd(uint16_t port, int size = CROWD, int olderEvery = OLDER_CLIENT_EVERY) : Members(size)
+    // Its members are players first .. first + size - 1 of a lobby that
+    // holds total players (0: this crowd alone).
+    explicit Crowd(uint16_t port, int size = CROWD, int olderEvery = OLDER_CLIENT_EVERY, int first = 0, int total = 0)
+        : Members(size), Total(total > 0 ? total : size)
     {
         Net_Initialize();
         Host = enet_host_create(nullptr, static_cast<size_t>(size), NF_CHANNELS, 0, 0);
@@ -68,7 +73,7 @@ public:
         server.port = port;
         for (int i = 0; i < size; ++i) {
             Crowd_Member &m = Members[static_cast<size_t>(i)];
-            m.index = i;
+            m.index = first + i;
             m.readsBatches = i % olderEvery != 0;
             m.readsCompact = m.readsBatches && i % PLAIN_BATCHES_EVERY != 0;
             m.peer = enet_host_connect(Host, &server, NF_CHANNELS, 0);
@@ -107,6 +112,8 @@ public:
             }
             while (also && enet_host_service(also, &e, 0) > 0)
                 Handle(e);
+            if (Between)
+                Between();
         }
         return done();
     }
@@ -134,21 +141,23 @@ public:
         Send_To(m.peer, chat);
     }
 
+    bool Complete() const
+    {
+        for (const Crowd_Member &m : Members)
+            if (!m.in || static_cast<int>(m.listed.size()) != Total)
+                return false;
+        return true;
+    }
+    ENetHost *Own_Host() const { return Host; }
+
     std::vector<Crowd_Member> Members;
     std::unique_ptr<Crowd_Member> Late;
+    // Done at each turn of Until (a server the test steps itself).
+    std::function<void()> Between;
     // Up to this long between the crowd's looks at its socket, at random
     // (0: it looks all the time): the round trips the server measures vary
     // as on a real line.
     int JitterMs = 0;
-
-private:
-    bool Complete() const
-    {
-        for (const Crowd_Member &m : Members)
-            if (!m.in || m.listed.size() != Members.size())
-                return false;
-        return true;
-    }
 
     void Handle(const ENetEvent &e)
     {
@@ -196,12 +205,20 @@ private:
         } else if (f.code == NF_MSG_PLAYERS_STORE && r.U16(id)) {
             m.listed.insert(id);
             ++m.records;
+        } else if (f.code == NF_MSG_PLAYERS_REMOVE) {
+            NetKey list, player;
+            ASSERT_TRUE(r.Key(list) && r.Key(player) && player.length == 3);
+            m.listed.erase(static_cast<uint16_t>(player.bytes[1] | (player.bytes[2] << 8)));
+            ++m.removals;
         } else if (f.code == NF_MSG_CHAT) {
             ++m.lines;
             m.unnamed += m.listed.count(f.sender) == 0;
         }
     }
 
+    int Total;   // the players a complete list holds
+
+private:
     ENetHost *Host = nullptr;
     std::mt19937 Random{7};
 };
@@ -316,6 +333,55 @@ TEST(NetServerSingleFrameCrowd, EachPlayersRecordIsOnePacketForEveryList)
     const int packets = server.Server.ListRecordPackets();
     EXPECT_LE(packets, SIZE * (seconds + 2)) << packets << " packets in " << seconds << " s";
     EXPECT_LT(packets * 10, records) << packets << " packets for " << records << " records";
+}
+
+// A crowd of clients that read one frame a datagram leaves at once (their
+// program ends): those who stay hear of it as their queues drain, not a
+// removal for every leaver at once in each of their queues, which for a
+// thousand players held tens of megabytes until acknowledged. The test
+// steps the server itself: the stayers take nothing in until the server has
+// handled the departures, then find at most a list's window of removals on
+// their line, and in the end every leaver gone from their lists.
+TEST(NetServerSingleFrameCrowd, ACrowdThatLeavesAtOnceIsToldAsTheStayersQueuesDrain)
+{
+    constexpr int STAYERS = 8, LEAVERS = 120, ALL = STAYERS + LEAVERS;
+    constexpr int LIST_WINDOW = 64;   // datagrams of a list on their way to one player
+    NetServer server;
+    NetServer::Settings s;
+    s.maxClients = ALL + 10;
+    s.maxClientsPerAddress = ALL + 10;
+    s.iterations = NET_TEST_ITERATIONS;
+    for (int i = 0; i < ALL; ++i) {
+        NetAccount a;
+        ASSERT_TRUE(Account_Make(Crowd_Name(i).c_str(), "pw", NET_TEST_ITERATIONS, false, a));
+        s.accounts.push_back(a);
+    }
+    ASSERT_TRUE(server.Start(s));
+    Crowd stayers(server.Port(), STAYERS, 1, 0, ALL);
+    auto leavers = std::make_unique<Crowd>(server.Port(), LEAVERS, 1, STAYERS, ALL);
+    stayers.Between = [&] { server.Step(0); };
+    ASSERT_TRUE(stayers.Until([&] { return stayers.Complete() && leavers->Complete(); }, leavers->Own_Host()));
+    // The last acknowledgements reach the server.
+    int turns = 0;
+    stayers.Until([&] { return ++turns > 20; }, leavers->Own_Host());
+    leavers.reset();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(NET_TEST_DEADLINE_MS);
+    while (server.ClientCount() > STAYERS && std::chrono::steady_clock::now() < end)
+        server.Step(5);
+    ASSERT_EQ(server.ClientCount(), STAYERS);
+    server.Step(0);
+    // What the server sent meanwhile is in the stayers' socket: taken in,
+    // without a look at the socket again.
+    ENetEvent e;
+    ENetHost *own = stayers.Own_Host();
+    for (int r = enet_host_service(own, &e, 0); r > 0; r = enet_host_check_events(own, &e))
+        stayers.Handle(e);
+    for (const Crowd_Member &m : stayers.Members) {
+        EXPECT_GT(m.removals, 0) << Crowd_Name(m.index);
+        EXPECT_LE(m.removals, LIST_WINDOW) << Crowd_Name(m.index);
+    }
+    stayers.Total = STAYERS;
+    ASSERT_TRUE(stayers.Until([&] { return stayers.Complete(); }));
 }
 
 // A crowd's connections all wait in the server's socket: one round takes
