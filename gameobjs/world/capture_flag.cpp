@@ -8,6 +8,7 @@
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/world/world.h"
 #include "host/data_transfer.h"
+#include "host/mt7_log.h"
 #include "math3d/plane.h"
 #include "simnet/network.h"
 #include "terrain/srfcqual.h"
@@ -229,6 +230,13 @@ void CFlag_Class::SetOwner(Entity_Class *carrier)
             carryTime += now - carryStart;
         owner->Release();
     }
+    // Who carries which flag, as each machine sees it (its carrier's
+    // machine, the others' copies of him, a newcomer told on his arrival).
+    if (carrier)
+        mt7_log(MT7_LOG_INFO, "world: %s carries the %s",
+                carrier->GetPlayerName() ? carrier->GetPlayerName() : "a unit", label);
+    else if (owner)
+        mt7_log(MT7_LOG_INFO, "world: the %s is put down", label);
     owner = carrier;
     if (carrier) {
         if (Game_Type() == MP_STEAL_THE_BEACON)

@@ -306,9 +306,10 @@ TEST_F(PlayThrough, APlayerWhoLeftADeathmatchJoinsItAgainFromTheLobby)
 }
 
 // Three players: a third joins a capture-the-flag match under way from the
-// lobby's screens (before, the server refused him: "That game is closed"),
-// comes into the match with both others' gears in his world and his in
-// theirs, and plays on to the time limit; all three end with the same
+// lobby's screens while the second carries the host's flag (before, the
+// server refused him: "That game is closed"), comes into the match with
+// both others' gears in his world and his in theirs, sees the carrier with
+// the flag, and plays on to the time limit; all three end with the same
 // statistics.
 TEST_F(PlayThrough, AThirdPlayerJoinsACaptureTheFlagMatchUnderWayFromTheLobby)
 {
@@ -318,6 +319,19 @@ TEST_F(PlayThrough, AThirdPlayerJoinsACaptureTheFlagMatchUnderWayFromTheLobby)
                    for (size_t i = 0; i < prefs.size(); ++i)
                        Save_Profile(prefs[i], names[i]);
                });
+    // Bo took Ada's flag before Cy came in, and every machine, Cy's too,
+    // has him carry it from then on to the end of the game.
+    for (const char *who : {"ada", "bo", "cy"}) {
+        const std::string log = Read_File(dir.path() + "/" + who + "/.vesk/mt7/mt7.log");
+        const size_t carried = log.find("world: bo carries the Team 1 Flag\n");
+        const size_t ended = log.find("network: the game ended here with result 3\n");
+        ASSERT_NE(carried, std::string::npos) << who << " never saw bo carry the flag";
+        ASSERT_NE(ended, std::string::npos) << who;
+        EXPECT_LT(carried, ended) << who;
+        EXPECT_GT(log.find("world: the Team 1 Flag is put down"), ended) << who << " saw the flag put down in play";
+        if (std::string(who) == "ada")
+            EXPECT_LT(carried, log.find("network: the gear of cy is in the world")) << "cy came before the flag was taken";
+    }
     std::string tallies;
     ASSERT_NO_FATAL_FAILURE(Expect_Same_Statistics(dir, {"ada", "bo", "cy"}, tallies));
     EXPECT_NE(tallies.find("cy "), std::string::npos) << tallies;
