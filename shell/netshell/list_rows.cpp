@@ -176,6 +176,9 @@ void ns_Player::Update(NETFunc::Player *o)
 {
     m_current = o->IsMe();
     m_muted = RowIcon(NETFunc::IsMuted(o));
+    // The name the server knows the player by: his account's. The pilot
+    // name he typed stays on his own machine: the player setup record that
+    // every machine reads has no field for it, and its layout is fixed.
     m_name = o->GetName();
     m_pingKey = RowPingText(m_pingText, sizeof m_pingText, o->GetLatency(), "%d");
     m_ping = m_pingText;
