@@ -57,24 +57,24 @@ std::string Yard_World(const char *gear, int side)
     return w;
 }
 
-// The target panel: a box from x 8 to 109 and y 52 to 101 in the
-// relation's colour at a quarter's strength (red for an enemy), with the
-// target's name line above it and its lines of speed and distance inside.
-// Over the sky the box reads some 40 levels redder than green (measured:
-// 161, 121, 160); the sky and the grass are greener than red.
+// The target panel: the HUD's dark backing from x 8 to 109 and y 40 to
+// 101, the target's name line and its lines of speed and distance on it,
+// in light red letters for an enemy. Neither the sky, the grass nor the
+// yard's deck is that dark, and nothing else of the cockpit stands there.
 const int PANEL_X = 8, PANEL_Y = 40, PANEL_W = 102, PANEL_H = 62;
-int Panel_Red(const Picture &p)
+bool Panel_Shown(const Picture &p)
 {
-    int n = 0;
+    int dark = 0, letters = 0;
     for (int y = PANEL_Y; y < PANEL_Y + PANEL_H; ++y)
         for (int x = PANEL_X; x < PANEL_X + PANEL_W; ++x) {
             const Rgb c = p.At(x, y);
-            n += c.r > c.g + 25;
+            dark += c.r < 48 && c.g < 48 && c.b < 64;
+            letters += c.r > 180 && c.r > c.g + 60 && c.r > c.b + 60;
         }
-    return n;
+    // The backing fills most of the 6324 pixels read (measured: 5750);
+    // the thin letters' full red some fifty.
+    return dark > 3000 && letters > 20;
 }
-// The box fills some 5000 of the 6324 pixels read.
-const int PANEL_SHOWN = 2000;
 
 struct Game {
     const char *name;
@@ -110,13 +110,13 @@ TEST_P(NetworkNearestEnemy, TheKeyTakesAnEnemyGearFourteenMetresOffThatHerSensor
         START_MS, [](const Picture &q) { return q.World(); }, p))
         << "alice's world is not drawn";
     Keep(p, std::string(GetParam().name) + "-before");
-    EXPECT_LT(Panel_Red(p), PANEL_SHOWN) << "a target panel shows before alice picks one";
+    EXPECT_FALSE(Panel_Shown(p)) << "a target panel shows before alice picks one";
 
     // Her radar needs an update (a fifth of a second) to list him: she
     // presses again while the panel has not come.
     auto press = [&] {
         alice->Press(XK_r);
-        return alice->Shows(3000, [](const Picture &q) { return Panel_Red(q) > PANEL_SHOWN; }, p);
+        return alice->Shows(3000, [](const Picture &q) { return Panel_Shown(q); }, p);
     };
     if (GetParam().aside) {
         // Out of the cone her sight covers, standing still, both radars
@@ -129,7 +129,7 @@ TEST_P(NetworkNearestEnemy, TheKeyTakesAnEnemyGearFourteenMetresOffThatHerSensor
     }
     const bool taken = Until(START_MS, press);
     Keep(p, std::string(GetParam().name) + "-after");
-    EXPECT_TRUE(taken) << "alice's nearest-enemy key found no target: " << Panel_Red(p) << " red pixels in the panel";
+    EXPECT_TRUE(taken) << "alice's nearest-enemy key found no target";
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, NetworkNearestEnemy,
