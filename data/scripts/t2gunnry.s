@@ -104,15 +104,7 @@ OneLeft:
 AllDown:
     ; Won: the range's clock stops, so that its close cannot overturn the
     ; win while the mission ends, nor a warning of it follow the win.
-    qarg int:30
-    egosub 10
-    stackop -4
-    qarg int:31
-    egosub 10
-    stackop -4
-    qarg int:32
-    egosub 10
-    stackop -4
+    gosub Unclocked
     ; The objective is met, the mission ends.
     qarg int:0
     qarg int:2
@@ -141,15 +133,7 @@ Failed:
     qarg int:20
     egosub 10
     stackop -4
-    qarg int:30
-    egosub 10
-    stackop -4
-    qarg int:31
-    egosub 10
-    stackop -4
-    qarg int:32
-    egosub 10
-    stackop -4
+    gosub Unclocked
     qarg int:0
     qarg int:3
     egosub 1
@@ -179,5 +163,17 @@ MinuteLeft:
 SecondsLeft:
     qarg string:"Twenty seconds left before the range closes."
     egosub 11
+    stackop -4
+    fret 0
+; ---- the range's clock is off: it no longer closes, nor is it warned of ----
+Unclocked:
+    qarg int:30
+    egosub 10
+    stackop -4
+    qarg int:31
+    egosub 10
+    stackop -4
+    qarg int:32
+    egosub 10
     stackop -4
     fret 0
