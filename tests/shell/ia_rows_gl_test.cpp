@@ -195,6 +195,51 @@ TEST_F(IaRows, AnEnemyRowTakesAChassisByGroupThenAVariantOfIt)
     EXPECT_EQ(enemy.m_threat, marksman);
 }
 
+// The chassis of every group, opened from the lowest enemy row and from
+// the player's own row, lie wholly on the screen: no row of the sub-menu
+// runs off its bottom or right edge.
+TEST_F(IaRows, TheChassisSubMenuLiesOnTheScreenFromTheLowestRowsToo)
+{
+    const long W = shell->GetUi()->GetUI()->Width(), H = shell->GetUi()->GetUI()->Height();
+    const auto onScreen = [&](const tagRECT &r) {
+        return r.left >= 0 && r.top >= 0 && r.right <= W && r.bottom <= H;
+    };
+    mt7_iaAction::m_enemies[4].m_status = mt7_Pilot::IN_TEAM;
+    for (const int r : {int(EC_IA_ENEMY_5_SW), int(EC_IA_PILOT_0_SW)}) {
+        for (long g = 0;; ++g) {
+            ClickControl(r + 3);
+            ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_GEAR_POPUPLIST_CHASSIS_GROUP); })) << r;
+            auto *groups =
+                dynamic_cast<mt7_PopUpList *>(shell->GetControl(EC_GEAR_POPUPLIST_CHASSIS_GROUP_PL_GROUP));
+            ASSERT_NE(groups, nullptr);
+            if (g >= groups->NumItems())
+                break;
+            for (long i = 0; i < groups->NumItems(); ++i)
+                EXPECT_TRUE(onScreen(ScreenRect(groups->GetItemByIndex(i)))) << "row " << r << ": group " << i;
+            ClickItem(EC_GEAR_POPUPLIST_CHASSIS_GROUP_PL_GROUP, g);
+            ASSERT_TRUE(PassUntil([&] { return shell->IsWindowShown(EW_GEAR_POPUPLIST_CHASSIS); })) << r;
+            auto *chassis = dynamic_cast<mt7_PopUpList *>(shell->GetControl(EC_GEAR_POPUPLIST_CHASSIS_PL_CHASSIS));
+            ASSERT_NE(chassis, nullptr);
+            ASSERT_GT(chassis->NumItems(), 0) << "group " << g;
+            ovu_Window *window = shell->GetWindow(EW_GEAR_POPUPLIST_CHASSIS);
+            const tagRECT w = {int(window->X()), int(window->Y()), int(window->X() + window->Width()),
+                               int(window->Y() + window->Height())};
+            EXPECT_TRUE(onScreen(w)) << "row " << r << ", group " << g << ": the sub-menu at " << w.left << ","
+                                     << w.top << " to " << w.right << "," << w.bottom;
+            for (long i = 0; i < chassis->NumItems(); ++i) {
+                const tagRECT item = ScreenRect(chassis->GetItemByIndex(i));
+                EXPECT_TRUE(onScreen(item)) << "row " << r << ", group " << g << ", chassis " << i << " at "
+                                            << item.left << "," << item.top << " to " << item.right << ","
+                                            << item.bottom;
+            }
+            shell->HideWindow(EW_GEAR_POPUPLIST_CHASSIS);
+            Settle();
+        }
+        shell->HideWindow(EW_GEAR_POPUPLIST_CHASSIS_GROUP);
+        Settle();
+    }
+}
+
 TEST_F(IaRows, AnAcceptedGearReachesItsRowsAndItsDeletionMovesThemToTheFirstVariant)
 {
     const int own = EC_IA_PILOT_1_SW, enemy = EC_IA_ENEMY_2_SW, other = EC_IA_ENEMY_3_SW;

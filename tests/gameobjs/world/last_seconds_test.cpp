@@ -3,13 +3,16 @@
 // win through the end's delay, and the clock that runs out a moment after
 // an end cannot overturn it. Each world is run headless on frames of 50 ms;
 // the last target is destroyed a second before the clock, and the outcome is read once the clock
-// has run out and the end's delay is over.
+// has run out and the end's delay is over. On the way the message line
+// tells what is left: the targets standing and the time before the close.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "aisystem/brain/brain.h"
+#include "cockpit/console.h"
 #include "gameobjs/entity/entity.h"
 #include "gameobjs/world/world.h"
 #include "render/object.h"
@@ -24,27 +27,43 @@ constexpr int FRAMES_PER_SECOND = 20;
 // fade take, with room.
 constexpr int SETTLE_SECONDS = 6;
 
+// A line the message line shows `at` seconds into the mission.
+struct Said_Line {
+    double at;
+    const char *words;
+};
+
 struct Last_Seconds_Case {
     const char *world;
     std::vector<const char *> early;   // destroyed at the start
     const char *last;                  // destroyed a second before the clock
     int clockSeconds;                  // the script's time limit
     GAME_RESULT result;
+    std::vector<Said_Line> said;       // on the way, in order
 };
 
 const Last_Seconds_Case CASES[] = {
-    // The Gunnery Range's last target down at 119 s of its 120.
-    {"t2gunnry.wld", {"Enemy1", "Enemy2"}, "Enemy3", 120, GAME_RESULT_SUCCESS},
+    // The Gunnery Range's last target down at 119 s of its 120; the line
+    // says one target is left, then warns a minute and twenty seconds
+    // before the range closes.
+    {"t2gunnry.wld",
+     {"Enemy1", "Enemy2"},
+     "Enemy3",
+     120,
+     GAME_RESULT_SUCCESS,
+     {{1, "One target left on the range."},
+      {61, "One minute left before the range closes."},
+      {101, "Twenty seconds left before the range closes."}}},
     // Karst Ford's tollhouse down a second before the relief column comes.
-    {"karst.ann", {"Defender1"}, "Tollhouse", 90, GAME_RESULT_SUCCESS},
+    {"karst.ann", {"Defender1"}, "Tollhouse", 90, GAME_RESULT_SUCCESS, {}},
 };
 
-class Last_Seconds : public Data_World_Test, public ::testing::WithParamInterface<Last_Seconds_Case> {
+// A world of the data tree run headless on fixed frames.
+class Headless_World : public Data_World_Test {
 protected:
-    void SetUp() override
+    void Start(const char *name)
     {
-        Data_World_Test::SetUp();
-        ASSERT_TRUE(Open(GetParam().world));
+        ASSERT_TRUE(Open(name));
         ASSERT_EQ(world->Load_Scene(), 1);
         Fixed_Frame_Time();
     }
@@ -66,7 +85,32 @@ protected:
         snprintf(text, sizeof text, "%s", name);
         return Find_Named_Unit(text);
     }
+    // The message line's last line starts with `words`.
+    static void Expect_Said(const char *words)
+    {
+        ASSERT_NE(Global_Console, nullptr);
+        const std::string said = Global_Console->GetNotifyText();
+        EXPECT_EQ(said.compare(0, strlen(words), words), 0) << "the message line reads: " << said;
+    }
     int elapsed = 0;   // frames since the script started
+};
+
+class Last_Seconds : public Headless_World, public ::testing::WithParamInterface<Last_Seconds_Case> {
+protected:
+    void SetUp() override
+    {
+        Headless_World::SetUp();
+        Start(GetParam().world);
+    }
+};
+
+class Gunnery_Range : public Headless_World {
+protected:
+    void SetUp() override
+    {
+        Headless_World::SetUp();
+        Start("t2gunnry.wld");
+    }
 };
 
 }   // namespace
@@ -81,6 +125,11 @@ TEST_P(Last_Seconds, TheDecisionAMomentBeforeTheClockStands)
         Entity_Class *unit = Named(name);
         ASSERT_NE(unit, nullptr) << name;
         unit->InstantDeath();
+    }
+    for (const Said_Line &line : c.said) {
+        Seconds(line.at - static_cast<double>(elapsed) / FRAMES_PER_SECOND);
+        ASSERT_FALSE(HasFatalFailure());
+        Expect_Said(line.words);
     }
     Seconds(c.clockSeconds - 1 - static_cast<double>(elapsed) / FRAMES_PER_SECOND);
     ASSERT_FALSE(HasFatalFailure());
@@ -98,5 +147,29 @@ INSTANTIATE_TEST_SUITE_P(Missions, Last_Seconds, ::testing::ValuesIn(CASES),
                              std::string name = info.param.world;
                              return name.substr(0, name.find('.'));
                          });
+
+// Each target that falls on the range is told on the message line with
+// the number still standing; nothing is said while all three stand.
+TEST_F(Gunnery_Range, TheMessageLineSaysHowManyTargetsAreLeft)
+{
+    *world->GetUserEntity()->GetGameFlags() |= OBJ_FLAG_NO_DAMAGE;
+    Seconds(1);
+    ASSERT_NE(Global_Console, nullptr);
+    EXPECT_EQ(std::string(Global_Console->GetNotifyText()).find(" left "), std::string::npos)
+        << "said before a target fell: " << Global_Console->GetNotifyText();
+    const struct {
+        const char *target;
+        const char *words;
+    } FALLS[] = {{"Enemy2", "Two targets left on the range."}, {"Enemy1", "One target left on the range."}};
+    for (const auto &fall : FALLS) {
+        Entity_Class *unit = Named(fall.target);
+        ASSERT_NE(unit, nullptr) << fall.target;
+        unit->InstantDeath();
+        Seconds(1);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_FALSE(world->IsEnding()) << "with a target still standing";
+        Expect_Said(fall.words);
+    }
+}
 
 }   // namespace last_seconds_test
