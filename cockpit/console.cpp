@@ -873,14 +873,17 @@ void CConsole_Class::Submit_Geometry(Camera_Class *camera)
     if (!font || !camera || (World && World->IsCinematicControl()))
         return;
     if (notifyShown) {
-        Text_Panel(*camera, notifyX, notifyX + font->GetTextSizeX(notifyText, scale),
-                   notifyY - font->GetTextSizeY("X", scale), notifyY);
+        // An empty line has no panel: a dark box alone would stand in the view.
+        if (notifyText[0])
+            Text_Panel(*camera, notifyX, notifyX + font->GetTextSizeX(notifyText, scale),
+                       notifyY - font->GetTextSizeY("X", scale), notifyY);
         font->DrawString(*camera, static_cast<unsigned>(notifyX), static_cast<unsigned>(notifyY), NOTIFY_COLOR, scale,
                          scale, notifyText);
     }
     if (messageShown) {
         const BBOX &d = *messageWindow->GetDimensions();
-        if (messageWindow->GetTextInfo()->text)
+        const char *message = messageWindow->GetTextInfo()->text;
+        if (message && message[0])
             Text_Panel(*camera, static_cast<float>(d.x0), static_cast<float>(d.x0 + d.x1), static_cast<float>(d.y0),
                        static_cast<float>(d.y0 + d.y1));
         Matrix_3D_Class identity;

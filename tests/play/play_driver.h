@@ -198,6 +198,8 @@ const int SCREEN_W = 640, SCREEN_H = 480;
 // nor the cockpit's light marks (its gauges' dim panel: about a hundred at
 // 800 by 600; the player's own arms drawn from inside took about 5000).
 const long GROUND_OTHER = 400;
+// How far a letter's soft edge may lie from the dark backing it stands on.
+const int PANEL_EDGE = 3;
 // The squad's shot: hull pixels each side needs, past this gap from the
 // middle; the effects' shot: fire pixels it needs.
 const int SQUAD_GAP = 40, SQUAD_HULL_PIXELS = 150, FIRE_PIXELS = 40;
@@ -1163,12 +1165,25 @@ protected:
     // light changed with the heading).
     bool Ground(const Picture &p, std::string &why)
     {
-        // The instruments' opaque dark backing (the DETECTED alarm's stands
-        // here) is a cockpit mark too: 0xFF140C08, (8, 12, 20) as drawn.
+        // The instruments' opaque dark backing (the DETECTED alarm's and the
+        // speed lines' stand here) is a cockpit mark too: 0xFF140C08, (8, 12,
+        // 20) as drawn; so are the soft edges of the letters on it, each within
+        // a few pixels of the backing.
         auto panel = [](Rgb c) { return std::abs(c.r - 8) <= 3 && std::abs(c.g - 12) <= 3 && std::abs(c.b - 20) <= 3; };
-        const long other = p.Count(0, p.height * 4 / 5, p.width, p.height - p.height * 4 / 5, [&](Rgb c) {
-            return !(c.g > c.r && c.g > c.b) && std::max({c.r, c.g, c.b}) < 200 && !panel(c);
-        });
+        const int top = p.height * 4 / 5;
+        auto onPanel = [&](int x, int y) {
+            for (int j = std::max(0, y - PANEL_EDGE); j <= std::min(p.height - 1, y + PANEL_EDGE); ++j)
+                for (int i = std::max(0, x - PANEL_EDGE); i <= std::min(p.width - 1, x + PANEL_EDGE); ++i)
+                    if (panel(p.At(i, j)))
+                        return true;
+            return false;
+        };
+        long other = 0;
+        for (int y = top; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                const Rgb c = p.At(x, y);
+                other += !(c.g > c.r && c.g > c.b) && std::max({c.r, c.g, c.b}) < 200 && !panel(c) && !onPanel(x, y);
+            }
         why = std::to_string(other) + " pixels of neither grass nor the cockpit's marks in the bottom fifth";
         return other <= GROUND_OTHER;
     }
