@@ -101,13 +101,6 @@ Entity_Class *CWorld::LoadShellGear(dt_Gear *record, bool player, Entity_Class *
             *state += used;
         else if (!built)
             gear->Load(&record->variant, weapons);
-    } else if (record->variant.name.text[0] && WeaponMasterTable) {
-        // A text world builds the chassis from its own definition, stock
-        // weapons and all; the pilot's design (the variant the front end
-        // named) is laid over it from the master list, as a binary world
-        // builds it: the campaign, training and instant action fly text
-        // worlds, and a design would otherwise be lost at every launch.
-        gear->Load(&record->variant, WeaponMasterTable);
     }
     // A gear made before its record (one entering from the network) had
     // its panels fitted without the record's perks.
