@@ -608,7 +608,7 @@ TEST_F(NetworkArena, APairRunEndsTheOtherPlayerOnceOneHasFailed)
                             "ada_fails.play ended with 1");
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_LT(GetTickCount() - begun, 60000u);
-    EXPECT_NE(out.find("bo_waits.play was ended when the other player's script had failed"), std::string::npos)
+    EXPECT_NE(out.find("bo_waits.play was ended when another player's script had failed"), std::string::npos)
         << out;
 }
 
