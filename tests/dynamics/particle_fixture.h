@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -142,16 +143,22 @@ public:
 };
 
 // The usual set: a 1-second dot, a 2-second emitter of 100 particles per
-// life, a shell field and the effect "PUFF" of one of each.
-inline void PutUsualSet(Data_Folder &folder)
+// life, a shell field and the effect "PUFF" of one of each; its files named
+// in lower case, or in capitals.
+inline void PutUsualSet(Data_Folder &folder, bool capitals = false)
 {
-    folder.Put("dot.ptl", Particle("DOT", 1.0f));
-    folder.Put("steady.emt", Emitter("STEADY", 2.0f, 100.0f));
-    folder.Put("shell.vf", Field("SHELL", PS_FIELD_SHELL, 5.0f));
+    auto name = [capitals](std::string n) {
+        for (char &c : n)
+            c = capitals ? static_cast<char>(toupper(static_cast<unsigned char>(c))) : c;
+        return n;
+    };
+    folder.Put(name("dot.ptl"), Particle("DOT", 1.0f));
+    folder.Put(name("steady.emt"), Emitter("STEADY", 2.0f, 100.0f));
+    folder.Put(name("shell.vf"), Field("SHELL", PS_FIELD_SHELL, 5.0f));
     tagpsPE_DATA puff = Effect("PUFF");
     AddEmitter(puff, "STEADY", "DOT");
     AddField(puff, "SHELL");
-    folder.Put("puff.ped", puff);
+    folder.Put(name("puff.ped"), puff);
 }
 
 // An engine over the usual set, seeded first; killed at the end.

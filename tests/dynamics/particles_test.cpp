@@ -98,13 +98,7 @@ TEST_F(ParticleFileNames, UpperCaseExtensionsAreListedAndLoaded)
 TEST(ParticleFileNamesInCapitals, EveryKindLoadsAndTheEffectPlays)
 {
     Data_Folder folder;
-    folder.Put("DOT.PTL", Particle("DOT", 1.0f));
-    folder.Put("STEADY.EMT", Emitter("STEADY", 2.0f, 100.0f));
-    folder.Put("SHELL.VF", Field("SHELL", PS_FIELD_SHELL, 5.0f));
-    tagpsPE_DATA puff = Effect("PUFF");
-    AddEmitter(puff, "STEADY", "DOT");
-    AddField(puff, "SHELL");
-    folder.Put("PUFF.PED", puff);
+    PutUsualSet(folder, true);
     psPARTICLE_SYSTEM &engine = psMT7_ParticleSystem;
     char name[] = "particles", effect[] = "PUFF";
     ASSERT_EQ(engine.psInit(name, 10, 100, 10), 0);
