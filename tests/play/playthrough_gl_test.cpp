@@ -72,6 +72,14 @@ TEST_F(PlayThrough, TheSkyIsEvenAllRound)
     Play("sky.play");
 }
 
+// The slots of the bottom bar where a screen has no button (training,
+// instant action, the gear screen, the pilot screens) show the backdrop,
+// not a plate that looks like a button without a label.
+TEST_F(PlayThrough, TheBottomBarDrawsNothingWhereAScreenHasNoButton)
+{
+    Play("bar_slots.play");
+}
+
 TEST_F(PlayThrough, TheRegistrationScreenOffersNoGameOfThePilotBefore)
 {
     Play("registration.play");
