@@ -26,6 +26,8 @@
 //   shot moved NAME        the block's pixels differ from those of the
 //                          last picture a step kept (a list scrolled by
 //                          the step before)
+//   shot words NAME...     as shot drawn, the words inside the blocks'
+//                          rims: a lit plate's light bevel does not count
 //   shot clear NAME...     nothing is drawn over the screen's backdrop at
 //                          the named blocks: no words, nor a plate (a
 //                          button's, say) whose rim stands out from the
@@ -302,7 +304,8 @@ bool ReadScript(const std::string &text, std::vector<Step> &steps, std::string &
             "wait file",   "pick",        "rpick",      "key",         "wait rows",   "shot rows",    "note",
             "wait peer",   "popup",       "setting",    "shot same",   "shot squad",  "shot effects", "wait unlit",
             "wait logged", "census",      "shot moved", "wait popped", "shot popped", "shot sky",     "shot nohud",
-            "scroll",      "shot ground", "shot movie", "shot message", "shot clear"};
+            "scroll",      "shot ground", "shot movie", "shot message", "shot clear",
+            "shot words"};
         std::string key = s.what.empty() ? s.verb : s.verb + " " + s.what;
         bool ok = false;
         for (const char *k : known)
@@ -1092,8 +1095,10 @@ protected:
         return "";
     }
 
-    // Every named block holds something drawn.
-    bool Drawn(const std::vector<std::string> &names, Picture &p, std::string &why)
+    // Every named block holds something drawn, `inset` pixels in from its
+    // edges (a plate's rim and bevel lie within WORDS_INSET).
+    static constexpr int WORDS_INSET = 3;
+    bool Drawn(const std::vector<std::string> &names, Picture &p, std::string &why, int inset = 0)
     {
         if (!Grab(p)) {
             why = "no game window";
@@ -1107,8 +1112,8 @@ protected:
             }
             // Its words: the menus' texts are light on dark faces and
             // backgrounds.
-            if (p.Light(x, y, w, h) < 20) {
-                why = name + " is not drawn";
+            if (p.Light(x + inset, y + inset, w - 2 * inset, h - 2 * inset) < 20) {
+                why = name + (inset ? " holds no words" : " is not drawn");
                 return false;
             }
         }
@@ -1415,6 +1420,8 @@ protected:
         bool ok = false;
         if (s.what == "drawn")
             ok = Until(WAIT_MS, [&] { return Drawn(s.words, p, why); }, why);
+        else if (s.what == "words")
+            ok = Until(WAIT_MS, [&] { return Drawn(s.words, p, why, WORDS_INSET); }, why);
         else if (s.what == "logged") {
             const int times = std::atoi(s.words[0].c_str());
             const std::string text = s.rest.substr(s.rest.find_first_not_of(" \t", s.words[0].size()));

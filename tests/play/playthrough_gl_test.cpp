@@ -80,6 +80,13 @@ TEST_F(PlayThrough, TheBottomBarDrawsNothingWhereAScreenHasNoButton)
     Play("bar_slots.play");
 }
 
+// The instant-action switches that take a row into the fight or out of it
+// say so on their plates: the screen has no heading above them.
+TEST_F(PlayThrough, TheInstantActionSwitchesSayWhatTheyDo)
+{
+    Play("instant_switches.play");
+}
+
 TEST_F(PlayThrough, TheRegistrationScreenOffersNoGameOfThePilotBefore)
 {
     Play("registration.play");
