@@ -2,7 +2,8 @@
 ; Two defenders hold the fence line. Victory when both are destroyed; when
 ; the cease-fire is signed after a minute and a half, a partial success if
 ; one of them has fallen (the line bent), else defeat; defeat too when the
-; player is lost.
+; player is lost. The message line warns one minute and twenty seconds
+; before the cease-fire.
 ;
 ; Built-ins take their arguments pushed first to last and popped by the
 ; caller (stackop); a result comes back in accumulator 0.
@@ -16,9 +17,12 @@ function "DebugLog" 3 import             ; 6: text to the mission's log
 function "BeginLog" 0 import             ; 7: log file name
 function "EndLog" 0 import               ; 8
 function "DisableState" 0 import         ; 9: state
+function "RegisterString" 0 import       ; 10: text on the message line
 state 0 Start
 state 20 Check
 state 30 TimeUp
+state 31 MinuteLeft
+state 32 SecondsLeft
 code
 
 ; ---- the mission begins ----------------------------------------------------
@@ -34,9 +38,18 @@ Start:
     qarg string:"ashfield: objectives set\n"
     egosub 6
     stackop -4
-    ; The cease-fire is signed in a minute and a half.
+    ; The cease-fire is signed in a minute and a half: the message line
+    ; warns a minute and twenty seconds before.
     qarg float:90
     qarg int:30
+    egosub 2
+    stackop -8
+    qarg float:30
+    qarg int:31
+    egosub 2
+    stackop -8
+    qarg float:70
+    qarg int:32
     egosub 2
     stackop -8
     qarg float:0.5
@@ -62,9 +75,7 @@ Check:
     qarg int:20
     egosub 9
     stackop -4
-    qarg int:30
-    egosub 9
-    stackop -4
+    gosub Unclocked
     ; Won: the objective is met, the mission ends.
     qarg int:0
     qarg int:2
@@ -83,9 +94,7 @@ Lost:
     qarg int:20
     egosub 9
     stackop -4
-    qarg int:30
-    egosub 9
-    stackop -4
+    gosub Unclocked
     qarg string:"ashfield: the player is lost\n"
     egosub 6
     stackop -4
@@ -94,9 +103,7 @@ TimeUp:
     qarg int:20
     egosub 9
     stackop -4
-    qarg int:30
-    egosub 9
-    stackop -4
+    gosub Unclocked
     qarg string:"ashfield: the cease-fire is signed\n"
     egosub 6
     stackop -4
@@ -142,4 +149,28 @@ Again:
     qarg int:20
     egosub 2
     stackop -8
+    fret 0
+
+; ---- the warnings before the cease-fire is signed -------------------------
+MinuteLeft:
+    qarg string:"One minute left before the cease-fire is signed."
+    egosub 10
+    stackop -4
+    fret 0
+SecondsLeft:
+    qarg string:"Twenty seconds left before the cease-fire is signed."
+    egosub 10
+    stackop -4
+    fret 0
+; ---- the clock is off: the cease-fire no longer comes, nor is it warned of
+Unclocked:
+    qarg int:30
+    egosub 9
+    stackop -4
+    qarg int:31
+    egosub 9
+    stackop -4
+    qarg int:32
+    egosub 9
+    stackop -4
     fret 0

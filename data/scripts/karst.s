@@ -3,6 +3,8 @@
 ; are destroyed; when the relief column arrives after a minute and a half,
 ; a partial success if the defender has fallen (the ford is taken, the
 ; tollhouse still stands), else defeat; defeat too when the player is lost.
+; The message line warns one minute and twenty seconds before the column
+; arrives.
 ;
 ; Built-ins take their arguments pushed first to last and popped by the
 ; caller (stackop); a result comes back in accumulator 0.
@@ -16,9 +18,12 @@ function "DebugLog" 3 import             ; 6: text to the mission's log
 function "BeginLog" 0 import             ; 7: log file name
 function "EndLog" 0 import               ; 8
 function "DisableState" 0 import         ; 9: state
+function "RegisterString" 0 import       ; 10: text on the message line
 state 0 Start
 state 20 Check
 state 30 TimeUp
+state 31 MinuteLeft
+state 32 SecondsLeft
 code
 
 ; ---- the mission begins ----------------------------------------------------
@@ -39,9 +44,18 @@ Start:
     qarg string:"karst: objectives set\n"
     egosub 6
     stackop -4
-    ; The relief column arrives in a minute and a half.
+    ; The relief column arrives in a minute and a half: the message line
+    ; warns a minute and twenty seconds before.
     qarg float:90
     qarg int:30
+    egosub 2
+    stackop -8
+    qarg float:30
+    qarg int:31
+    egosub 2
+    stackop -8
+    qarg float:70
+    qarg int:32
     egosub 2
     stackop -8
     qarg float:0.5
@@ -71,9 +85,7 @@ Check:
     qarg int:20
     egosub 9
     stackop -4
-    qarg int:30
-    egosub 9
-    stackop -4
+    gosub Unclocked
     ; Won: both objectives met, the mission ends.
     qarg int:1
     qarg int:2
@@ -92,9 +104,7 @@ Lost:
     qarg int:20
     egosub 9
     stackop -4
-    qarg int:30
-    egosub 9
-    stackop -4
+    gosub Unclocked
     qarg string:"karst: the player is lost\n"
     egosub 6
     stackop -4
@@ -103,9 +113,7 @@ TimeUp:
     qarg int:20
     egosub 9
     stackop -4
-    qarg int:30
-    egosub 9
-    stackop -4
+    gosub Unclocked
     qarg string:"karst: the relief column arrives\n"
     egosub 6
     stackop -4
@@ -146,4 +154,28 @@ Again:
     qarg int:20
     egosub 2
     stackop -8
+    fret 0
+
+; ---- the warnings before the relief column arrives ------------------------
+MinuteLeft:
+    qarg string:"One minute left before the relief column arrives."
+    egosub 10
+    stackop -4
+    fret 0
+SecondsLeft:
+    qarg string:"Twenty seconds left before the relief column arrives."
+    egosub 10
+    stackop -4
+    fret 0
+; ---- the clock is off: the column no longer comes, nor is it warned of ----
+Unclocked:
+    qarg int:30
+    egosub 9
+    stackop -4
+    qarg int:31
+    egosub 9
+    stackop -4
+    qarg int:32
+    egosub 9
+    stackop -4
     fret 0

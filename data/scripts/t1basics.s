@@ -1,7 +1,8 @@
 ; Basic Movement, the first training mission: the world's script.
 ; The course's two nav points, one after the other, and the end: victory
 ; when the trainee reaches the second, defeat when he has not within a
-; minute and a half (or is lost).
+; minute and a half (or is lost). The message line warns one minute and
+; twenty seconds before the course closes.
 ;
 ; Built-ins take their arguments pushed first to last and popped by the
 ; caller (stackop); a result comes back in accumulator 0.
@@ -17,11 +18,14 @@ function "DebugLog" 3 import             ; 8: text to the mission's log
 function "BeginLog" 0 import             ; 9: log file name
 function "EndLog" 0 import               ; 10
 function "DisableState" 0 import         ; 11: state
+function "RegisterString" 0 import       ; 12: text on the message line
 state 0 Start
 state 10 AlphaReached
 state 11 BravoReached
 state 20 Check
 state 30 TimeUp
+state 31 MinuteLeft
+state 32 SecondsLeft
 code
 
 ; ---- the course begins -----------------------------------------------------
@@ -48,8 +52,18 @@ Start:
     qarg string:"t1basics: course set\n"
     egosub 8
     stackop -4
+    ; The course closes after a minute and a half: the message line warns a
+    ; minute and twenty seconds before.
     qarg float:90
     qarg int:30
+    egosub 5
+    stackop -8
+    qarg float:30
+    qarg int:31
+    egosub 5
+    stackop -8
+    qarg float:70
+    qarg int:32
     egosub 5
     stackop -8
     qarg float:0.5
@@ -84,10 +98,9 @@ BravoReached:
     egosub 4
     stackop -4
     ; The course's clock stops and the trainee's watch ends: neither can
-    ; overturn the win while the mission ends.
-    qarg int:30
-    egosub 11
-    stackop -4
+    ; overturn the win while the mission ends, nor a warning of the close
+    ; follow it.
+    gosub Unclocked
     qarg int:20
     egosub 11
     stackop -4
@@ -131,9 +144,7 @@ Lost:
     qarg int:20
     egosub 11
     stackop -4
-    qarg int:30
-    egosub 11
-    stackop -4
+    gosub Unclocked
     qarg int:0
     qarg int:3
     egosub 1
@@ -146,4 +157,28 @@ Lost:
     qarg float:2
     egosub 7
     stackop -8
+    fret 0
+
+; ---- the warnings before the course closes --------------------------------
+MinuteLeft:
+    qarg string:"One minute left to walk the course."
+    egosub 12
+    stackop -4
+    fret 0
+SecondsLeft:
+    qarg string:"Twenty seconds left to walk the course."
+    egosub 12
+    stackop -4
+    fret 0
+; ---- the course's clock is off: it no longer closes, nor is it warned of ---
+Unclocked:
+    qarg int:30
+    egosub 11
+    stackop -4
+    qarg int:31
+    egosub 11
+    stackop -4
+    qarg int:32
+    egosub 11
+    stackop -4
     fret 0

@@ -326,6 +326,12 @@ void mt7_HideGameOptions(mt7_ShellBase *shell, mt7_CharacterInfo *pilot)
     shell->HideWindow(EW_LOW_NEW_GAME);
 }
 
+// The blank slots fill the places of the bottom bar where a screen has no
+// button (the training, instant-action, gear and pilot screens leave two or
+// three). Nothing belongs in them, neither a label nor an action: they are
+// static windows shown behind the buttons, and their picture is all key
+// colour (tools/shell/mt7art), so a slot draws nothing and no label-less
+// "button" stands in the row.
 void mt7_ShowLow6Blanks(mt7_ShellBase *shell)
 {
     for (int w = EW_LOW_BLANK_6_1; shell && w <= EW_LOW_BLANK_6_6; ++w)

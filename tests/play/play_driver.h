@@ -26,6 +26,12 @@
 //   shot moved NAME        the block's pixels differ from those of the
 //                          last picture a step kept (a list scrolled by
 //                          the step before)
+//   shot words NAME...     as shot drawn, the words inside the blocks'
+//                          rims: a lit plate's light bevel does not count
+//   shot clear NAME...     nothing is drawn over the screen's backdrop at
+//                          the named blocks: no words, nor a plate (a
+//                          button's, say) whose rim stands out from the
+//                          backdrop along the block's top or left edge
 //   wait unlit NAME...     as shot unlit, waited for: the screen a click
 //                          leaves is gone (where the next screen's blocks
 //                          fall on words of the last, "wait drawn" alone
@@ -298,7 +304,8 @@ bool ReadScript(const std::string &text, std::vector<Step> &steps, std::string &
             "wait file",   "pick",        "rpick",      "key",         "wait rows",   "shot rows",    "note",
             "wait peer",   "popup",       "setting",    "shot same",   "shot squad",  "shot effects", "wait unlit",
             "wait logged", "census",      "shot moved", "wait popped", "shot popped", "shot sky",     "shot nohud",
-            "scroll",      "shot ground", "shot movie", "shot message"};
+            "scroll",      "shot ground", "shot movie", "shot message", "shot clear",
+            "shot words"};
         std::string key = s.what.empty() ? s.verb : s.verb + " " + s.what;
         bool ok = false;
         for (const char *k : known)
@@ -1088,8 +1095,10 @@ protected:
         return "";
     }
 
-    // Every named block holds something drawn.
-    bool Drawn(const std::vector<std::string> &names, Picture &p, std::string &why)
+    // Every named block holds something drawn, `inset` pixels in from its
+    // edges (a plate's rim and bevel lie within WORDS_INSET).
+    static constexpr int WORDS_INSET = 3;
+    bool Drawn(const std::vector<std::string> &names, Picture &p, std::string &why, int inset = 0)
     {
         if (!Grab(p)) {
             why = "no game window";
@@ -1103,8 +1112,8 @@ protected:
             }
             // Its words: the menus' texts are light on dark faces and
             // backgrounds.
-            if (p.Light(x, y, w, h) < 20) {
-                why = name + " is not drawn";
+            if (p.Light(x + inset, y + inset, w - 2 * inset, h - 2 * inset) < 20) {
+                why = name + (inset ? " holds no words" : " is not drawn");
                 return false;
             }
         }
@@ -1117,6 +1126,38 @@ protected:
             int x, y, w, h;
             if (!Place(name, x, y, w, h) || p.Light(x, y, w, h) >= 20) {
                 why = name + " is drawn";
+                return false;
+            }
+        }
+        return true;
+    }
+    // Nothing drawn at the named blocks. The backdrops' shading changes by a
+    // step or two of the screen's colours from one pixel to the next; a
+    // plate's rim is dark against them all along its edge. An edge counts
+    // as drawn when a quarter of its pixels stand out from their neighbours
+    // outside the block.
+    bool Clear(const std::vector<std::string> &names, const Picture &p, std::string &why)
+    {
+        const auto apart = [](Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); };
+        for (const std::string &name : names) {
+            int x, y, w, h;
+            if (!Place(name, x, y, w, h) || x < 1 || y < 1 || x + w > p.width || y + h > p.height) {
+                why = "the layout has no block " + name + " inside the screen";
+                return false;
+            }
+            if (p.Light(x, y, w, h) >= 20) {
+                why = name + " holds words";
+                return false;
+            }
+            int top = 0, left = 0;
+            for (int i = x; i < x + w; ++i)
+                top += apart(p.At(i, y), p.At(i, y - 1)) >= 24;
+            for (int j = y; j < y + h; ++j)
+                left += apart(p.At(x, j), p.At(x - 1, j)) >= 24;
+            if (4 * top >= w || 4 * left >= h) {
+                why = name + ": a plate is drawn there (its rim stands out along " + std::to_string(top) + " of " +
+                      std::to_string(w) + " pixels of its top edge, " + std::to_string(left) + " of " +
+                      std::to_string(h) + " of its left edge)";
                 return false;
             }
         }
@@ -1379,6 +1420,8 @@ protected:
         bool ok = false;
         if (s.what == "drawn")
             ok = Until(WAIT_MS, [&] { return Drawn(s.words, p, why); }, why);
+        else if (s.what == "words")
+            ok = Until(WAIT_MS, [&] { return Drawn(s.words, p, why, WORDS_INSET); }, why);
         else if (s.what == "logged") {
             const int times = std::atoi(s.words[0].c_str());
             const std::string text = s.rest.substr(s.rest.find_first_not_of(" \t", s.words[0].size()));
@@ -1503,6 +1546,8 @@ protected:
             ok = Until(WAIT_MS, [&] { return Grab(p) && Unlit(s.words, p, why); }, why);
         else if (s.what == "unlit")
             ok = Grab(p) && Unlit(s.words, p, why);
+        else if (s.what == "clear")
+            ok = Grab(p) && Clear(s.words, p, why);
         else if (s.what == "world")
             ok = Mission_Shot([&] { return Grab(p) && World(p, why); }, p, why);
         else if (s.what == "sky")

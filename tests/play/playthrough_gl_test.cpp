@@ -72,6 +72,21 @@ TEST_F(PlayThrough, TheSkyIsEvenAllRound)
     Play("sky.play");
 }
 
+// The slots of the bottom bar where a screen has no button (training,
+// instant action, the gear screen, the pilot screens) show the backdrop,
+// not a plate that looks like a button without a label.
+TEST_F(PlayThrough, TheBottomBarDrawsNothingWhereAScreenHasNoButton)
+{
+    Play("bar_slots.play");
+}
+
+// The instant-action switches that take a row into the fight or out of it
+// say so on their plates: the screen has no heading above them.
+TEST_F(PlayThrough, TheInstantActionSwitchesSayWhatTheyDo)
+{
+    Play("instant_switches.play");
+}
+
 TEST_F(PlayThrough, TheRegistrationScreenOffersNoGameOfThePilotBefore)
 {
     Play("registration.play");

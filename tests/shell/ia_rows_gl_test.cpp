@@ -354,12 +354,12 @@ TEST_F(IaRows, ThePlayersRowIsMarkedAsHis)
 {
     // The launch hands the first row's pilot over as the one the player
     // flies; his row's selection switch, which cannot be switched off, says
-    // so, and no other row's does.
+    // so, and no other row's does: theirs say what they do.
     EXPECT_EQ(ControlText(EC_IA_PILOT_S0_SW), "You");
     for (int i = 1; i < 5; ++i)
-        EXPECT_EQ(ControlText(EC_IA_PILOT_S0_SW + i), "") << i;
+        EXPECT_EQ(ControlText(EC_IA_PILOT_S0_SW + i), "Fly") << i;
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(ControlText(EC_IA_ENEMY_S1_SW + i), "") << i;
+        EXPECT_EQ(ControlText(EC_IA_ENEMY_S1_SW + i), "Fly") << i;
 
     // On the screen: his switch reads apart from the next row's, both on.
     Settle();

@@ -1,6 +1,8 @@
 // Every window of the front end's tables is built and comes up from our
 // layouts with each of its controls visible: the screen inside the control's
-// rectangle changes when the window is shown over the background.
+// rectangle changes when the window is shown over the background. The
+// bottom bar's blank slots are the exception: they stand where a screen has
+// no button, and show nothing but the background.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,7 +21,7 @@ TEST_F(ShellWindowsVisible, EveryBuiltWindowShowsEachOfItsControls)
     ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
     shell->show_Background(EB_MAIN_MENU);
     int built = 0;
-    std::vector<std::string> blank;
+    std::vector<std::string> blank, shownSlots;
     for (int w = 0; w < EWINDOW_COUNT; ++w) {
         if (w == EW_MOVIE || !g_Window_LDL[w].string())
             continue;   // the movie window only shows a movie
@@ -57,8 +59,12 @@ TEST_F(ShellWindowsVisible, EveryBuiltWindowShowsEachOfItsControls)
             // The brief video display shows only the picture or movie a briefing gives it.
             if (controls[i] == EC_LN_BRF_VIDEO_DISPLAY)
                 continue;
-            if (Differ(shown[i], Capture(ScreenRect(controls[i]))) == 0)
+            const bool slot = controls[i] >= EC_LOW_BLANK_6_1_STATIC && controls[i] <= EC_LOW_BLANK_5_5_STATIC;
+            const bool drawn = Differ(shown[i], Capture(ScreenRect(controls[i]))) != 0;
+            if (!slot && !drawn)
                 blank.push_back(g_Control_LDL[controls[i]].string());
+            if (slot && drawn)
+                shownSlots.push_back(g_Control_LDL[controls[i]].string());
         }
     }
     // Every window of the tables but the movie's (the one unused number
@@ -66,6 +72,8 @@ TEST_F(ShellWindowsVisible, EveryBuiltWindowShowsEachOfItsControls)
     EXPECT_EQ(built, EWINDOW_COUNT - 2);
     for (const std::string &name : blank)
         ADD_FAILURE() << name << " draws nothing";
+    for (const std::string &name : shownSlots)
+        ADD_FAILURE() << name << ", a blank slot of the bottom bar, draws over the background";
 }
 
 }  // namespace

@@ -151,7 +151,13 @@ std::vector<Picture> Pictures()
     p.push_back({"arrow_up", 32, 14, Arrow(32, 14, true), {}});
     p.push_back({"arrow_dn", 32, 14, Arrow(32, 14, false), {}});
     p.push_back({"item_sel", 64, 20, [](int, int y) { return Mix(Rgb{90, 70, 30}, Rgb{60, 46, 20}, y / 19.0); }, {}});
-    p.push_back({"blank", 160, 40, Plate(160, 40, {30, 32, 38}, {24, 26, 30}, {12, 14, 18}, false), {}});
+    // The blank slots of the bottom bar: the places of the row where a
+    // screen has no button. No label and no action belongs there (they are
+    // plain static windows, shown behind the buttons), so they draw nothing:
+    // the whole picture is the key colour and the backdrop shows through. A
+    // plate of their own, however dark, read as a button without a label
+    // that did nothing when clicked.
+    p.push_back({"blank", 160, 40, [](int, int) { return Rgb{255, 0, 255}; }, {}});
     p.push_back({"pilot_empty", 64, 64,
                  [](int x, int y) {
                      double head = std::hypot(x - 32, y - 22);

@@ -4,7 +4,9 @@
 // an end cannot overturn it. Each world is run headless on frames of 50 ms;
 // the last target is destroyed a second before the clock, and the outcome is read once the clock
 // has run out and the end's delay is over. On the way the message line
-// tells what is left: the targets standing and the time before the close.
+// tells what is left: the targets standing and the time before the close;
+// every mission with a time limit warns of it there, and its briefing names
+// it.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -17,6 +19,7 @@
 #include "gameobjs/world/world.h"
 #include "render/object.h"
 #include "tests/gameobjs/world/data_world_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace last_seconds_test {
 
@@ -104,6 +107,41 @@ protected:
     }
 };
 
+// A mission with a time limit, as the player meets it: the briefing (its
+// record under the sources' data folder) names the limit, and the message
+// line warns a minute and twenty seconds before the time runs out.
+struct Time_Warning_Case {
+    const char *world;
+    const char *record;
+    const char *limitWords;   // how the briefing names the limit
+    int clockSeconds;
+    const char *minute, *seconds;
+};
+
+const Time_Warning_Case WARNED[] = {
+    {"t1basics.wld", "data/missions/t1basics.msn", "the course closes a minute and a half after you start", 90,
+     "One minute left to walk the course.", "Twenty seconds left to walk the course."},
+    {"ashfield.ann", "data/historical/ashfield.msn", "a minute and a half after you arrive", 90,
+     "One minute left before the cease-fire is signed.", "Twenty seconds left before the cease-fire is signed."},
+    {"karst.ann", "data/historical/karst.msn", "The relief column arrives a minute and a half after you do", 90,
+     "One minute left before the relief column arrives.", "Twenty seconds left before the relief column arrives."},
+};
+
+class Time_Warning : public Headless_World, public ::testing::WithParamInterface<Time_Warning_Case> {
+protected:
+    void SetUp() override
+    {
+        Headless_World::SetUp();
+        Start(GetParam().world);
+    }
+    void Until(double seconds) { Seconds(seconds - static_cast<double>(elapsed) / FRAMES_PER_SECOND); }
+    static void Expect_No_Warning()
+    {
+        const std::string said = Global_Console->GetNotifyText();
+        EXPECT_EQ(said.find(" left "), std::string::npos) << "warned early: " << said;
+    }
+};
+
 class Gunnery_Range : public Headless_World {
 protected:
     void SetUp() override
@@ -144,6 +182,42 @@ TEST_P(Last_Seconds, TheDecisionAMomentBeforeTheClockStands)
 
 INSTANTIATE_TEST_SUITE_P(Missions, Last_Seconds, ::testing::ValuesIn(CASES),
                          [](const ::testing::TestParamInfo<Last_Seconds_Case> &info) {
+                             std::string name = info.param.world;
+                             return name.substr(0, name.find('.'));
+                         });
+
+TEST_P(Time_Warning, TheBriefingNamesTheLimitAndTheMessageLineWarnsBeforeItRunsOut)
+{
+    const Time_Warning_Case &c = GetParam();
+    const std::string record = Read_File(std::string(MT7_SOURCE_DIR) + "/" + c.record);
+    const std::string brief = record.substr(0, record.find("dbrf_success"));
+    EXPECT_NE(brief.find(c.limitWords), std::string::npos) << brief;
+    // The player stands out the clock unharmed: only the clock ends it.
+    *world->GetUserEntity()->GetGameFlags() |= OBJ_FLAG_NO_DAMAGE;
+    ASSERT_NE(Global_Console, nullptr);
+    Until(c.clockSeconds - 60 - 0.5);
+    ASSERT_FALSE(HasFatalFailure());
+    Expect_No_Warning();
+    Until(c.clockSeconds - 60 + 0.5);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(Global_Console->NotifyShown());
+    Expect_Said(c.minute);
+    Until(c.clockSeconds - 20 - 0.5);
+    ASSERT_FALSE(HasFatalFailure());
+    Expect_Said(c.minute);
+    Until(c.clockSeconds - 20 + 0.5);
+    ASSERT_FALSE(HasFatalFailure());
+    Expect_Said(c.seconds);
+    Until(c.clockSeconds - 0.5);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_FALSE(world->IsEnding()) << "the time ran out early";
+    Until(c.clockSeconds + 1);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(world->IsEnding()) << "the time ran out and the mission went on";
+}
+
+INSTANTIATE_TEST_SUITE_P(Missions, Time_Warning, ::testing::ValuesIn(WARNED),
+                         [](const ::testing::TestParamInfo<Time_Warning_Case> &info) {
                              std::string name = info.param.world;
                              return name.substr(0, name.find('.'));
                          });
