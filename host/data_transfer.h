@@ -66,6 +66,9 @@ enum {
     DT_MAX_MATES = 20,           // squadmates listed in a single-player record
     DT_MAX_WEAPONS = 7,          // weapon records of a gear, the hand included
     DT_MAX_MULTIPLAYER_GEARS = 10,
+    // The rounds of an energy weapon, which draws on the gear's power: the
+    // count its definition carries and its weapon record hands over.
+    DT_ENERGY_WEAPON_AMMO = 999,
     DT_MEDIA_PATH_SIZE = 4096,
 };
 

@@ -37,7 +37,12 @@ void WeaponRecord(mt7_GearConstruction *gears, dt_GearHardPoint *out,
     if (slot.fileName.string())
         if (auto *geometry = weapon->m_geometries.FindByFileName(slot.fileName.string()))
             out->fileIndex = geometry->fileIndex;
-    out->ammo = out->maxAmmo = static_cast<int32_t>(weapon->m_value3 * slot.ammo + 0.5f);
+    // An energy weapon carries no rounds of its own: the simulation gives
+    // it the full count its definition has, which a count of 0 would stop.
+    if (weapon->m_ammoless)
+        out->ammo = out->maxAmmo = DT_ENERGY_WEAPON_AMMO;
+    else
+        out->ammo = out->maxAmmo = static_cast<int32_t>(weapon->m_value3 * slot.ammo + 0.5f);
 }
 
 // The lobby's flags are one per weapon sub-class, as its game window and

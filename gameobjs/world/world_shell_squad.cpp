@@ -5,13 +5,18 @@
 #include "gameobjs/world/world.h"
 
 #include <cstring>
+#include <set>
+#include <string>
+#include <tuple>
 
 #include "aisystem/brain/brain.h"
 #include "aisystem/squad/squad.h"
 #include "cockpit/instruments.h"
 #include "gameobjs/entity/entity.h"
+#include "gameobjs/entity/entity_tokens.h"
 #include "gameobjs/vehicles/vehicle_factory.h"
 #include "gameobjs/vehicles/vehicle_walker.h"
+#include "gameobjs/weapons/weapon.h"
 #include "gameobjs/world/configuration.h"
 #include "gameobjs/world/shell_transfer.h"
 #include "host/mt7_log.h"
@@ -40,6 +45,51 @@ template <size_t Size> struct Field_Copy {
 
 // Spacing of the squadmates' wedge behind the player.
 const double SHELL_MATE_SPACING = 8.0;
+
+// A design as a text world's gear takes it. Its bare hand is left out: no
+// gear of a text world has one, the chassis's own rack included. When its
+// weapons are those the chassis's definition already mounted (its first
+// stock design: the same weapons on the same hard points with the same
+// rounds), the rack is kept as the definition built it and only the
+// design's figures and perks are laid: the campaign and the first
+// skirmishes are fought with those racks, and a rack built again from the
+// master list mounts its weapons otherwise.
+dt_GearVariant Text_World_Design(const dt_GearVariant &variant, Entity_Class *gear)
+{
+    dt_GearVariant design = variant;
+    int kept = 0;
+    for (int k = 0; k < variant.nWeapons && k < DT_MAX_WEAPONS; ++k)
+        if (variant.weapons[k].token != WEAPON_HAND_HAND)
+            design.weapons[kept++] = variant.weapons[k];
+    design.nWeapons = kept;
+    const auto key = [](int token, int hardPoint, int ammo) { return std::make_tuple(token, hardPoint, ammo); };
+    std::multiset<std::tuple<int, int, int>> designed, mounted;
+    for (int k = 0; k < kept; ++k)
+        designed.insert(key(design.weapons[k].token, design.weapons[k].hardPointType, design.weapons[k].maxAmmo));
+    for (int k = 0; k < gear->GetWeaponAmount(); ++k)
+        if (const CWeapon *weapon = gear->GetWeapon(k))
+            mounted.insert(key(weapon->GetWeaponToken(), weapon->GetHardPoint(), weapon->GetMaxAmmo()));
+    if (kept > 0 && designed == mounted)
+        design.nWeapons = 0;   // the rack stays
+    if (design.activeWeapon > design.nWeapons)
+        design.activeWeapon = 1;
+    return design;
+}
+
+// The player's gear as his cockpit lists it: the design's name and each
+// weapon with its rounds, so that a log tells which design flew.
+void Log_Players_Gear(const dt_Gear *record, Entity_Class *gear)
+{
+    Field_Copy<sizeof record->variant.name.text> design(record->variant.name.text);
+    Field_Copy<sizeof record->chassis.text> chassis(record->chassis.text);
+    std::string weapons;
+    for (int k = 0; k < gear->GetWeaponAmount(); ++k)
+        if (const CWeapon *weapon = gear->GetWeapon(k))
+            weapons += std::string(weapons.empty() ? "" : ", ") + weapon->GetDisplayName() + " " +
+                       std::to_string(weapon->GetAmmoLeft());
+    mt7_log(MT7_LOG_INFO, "world: the player flies the %s: %s", design.text[0] ? design.text : chassis.text,
+            weapons.empty() ? "no weapon" : weapons.c_str());
+}
 
 int Pilot_Count(int32_t count)
 {
@@ -102,9 +152,22 @@ Entity_Class *CWorld::LoadShellGear(dt_Gear *record, bool player, Entity_Class *
         else if (!built)
             gear->Load(&record->variant, weapons);
     }
-    // A gear made before its record (one entering from the network) had
-    // its panels fitted without the record's perks.
-    if (existing) {
+    // A text world builds the chassis from its own definition, stock
+    // weapons and all; the design the front end names (the player's own,
+    // or a stock one) is laid over it from the master list as a binary
+    // world builds it. The campaign, training, instant action and the
+    // network's arenas are text worlds: without this every design but the
+    // chassis's first would be lost at launch. A record naming no design
+    // (a mission started without the front end) keeps the chassis's own.
+    const bool designLaid = !binary && record->variant.name.text[0] && WeaponMasterTable;
+    if (designLaid) {
+        dt_GearVariant design = Text_World_Design(record->variant, gear);
+        gear->Load(&design, WeaponMasterTable);
+    }
+    // A gear made before its record (one entering from the network), or
+    // given its design after it was built, had its panels fitted without
+    // the record's perks.
+    if (existing || designLaid) {
         if (CFireControl *panel = gear->GetFireControlPanel())
             panel->FitPerkInstruments();
         if (CSensorControl *panel = gear->GetSensorControlPanel())
@@ -112,6 +175,8 @@ Entity_Class *CWorld::LoadShellGear(dt_Gear *record, bool player, Entity_Class *
     }
     if (player || !multiplayer)
         gear->SetSide(1);
+    if (player)
+        Log_Players_Gear(record, gear);
     return gear;
 }
 

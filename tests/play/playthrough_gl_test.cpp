@@ -62,6 +62,14 @@ TEST_F(PlayThrough, InstantActionFliesItsTerrainsWorldAndComesBackToItsScreen)
 
 // The host keeps the simulation library loaded between missions: a mission
 // ended with the HUD hidden leaves the next one's HUD to step from the start.
+// The design picked on the instant-action screen is the one flown: the
+// player's row takes the Warden and its second design, and the mission's
+// gear carries that design's weapons, not the chassis's first.
+TEST_F(PlayThrough, InstantActionFliesTheDesignPickedOnItsScreen)
+{
+    Play("instant_design.play");
+}
+
 TEST_F(PlayThrough, EachMissionStartsWithTheWholeHud)
 {
     Play("hud_twice.play");

@@ -717,6 +717,34 @@ TEST_F(ShellLaunch, GearHandOverOrdersTheWeaponsAndAddsTheHand)
 
 namespace {
 
+// An energy weapon carries no rounds of its own: handed over with none, the
+// simulation's laser never fired in a mission built from the hand-over.
+// The shipped Hornet Raider, whose gun and grenades keep their rounds.
+TEST_F(ShellLaunch, AnEnergyWeaponIsHandedOverWithTheCountThatLetsItFire)
+{
+    ASSERT_EQ(Open(), SHELL_ERRCODE_SUCCESS);
+    dt_Gear gear;
+    std::memset(&gear, 0x5a, sizeof gear);
+    mt7_transferGearData(shell, &gear, "Hornet", "Hornet Raider", nullptr);
+    struct Expected {
+        const char *what;
+        int hardPoint, rounds;
+    };
+    const Expected expected[] = {
+        {"LMG", 164, 120}, {"LLC", 165, DT_ENERGY_WEAPON_AMMO}, {"HG", 172, 4}, {"hand", 164, 2}};
+    ASSERT_EQ(gear.variant.nWeapons, 4);
+    for (int i = 0; i < 4; ++i) {
+        const dt_GearHardPoint &weapon = gear.variant.weapons[i];
+        EXPECT_EQ(weapon.hardPointType, expected[i].hardPoint) << expected[i].what;
+        EXPECT_EQ(weapon.ammo, expected[i].rounds) << expected[i].what;
+        EXPECT_EQ(weapon.maxAmmo, expected[i].rounds) << expected[i].what;
+    }
+}
+
+}  // namespace
+
+namespace {
+
 // The lobby's catalogue takes the chassis playable in multiplayer with their
 // visible variants (read-only ones marked stock), and the lobby's gear lab
 // opens on the local player's gear, with the gear's first variant when the

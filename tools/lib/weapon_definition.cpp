@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/data_transfer.h"
 #include "tools/lib/catalogue.h"
 #include "util/dp_crc32.h"
 
@@ -255,7 +256,7 @@ Weapon_Definition Catalogue_Weapon_Definition(const Cat_Weapon &w, const std::st
     d.burst = w.burst;
     d.auto_burst = w.auto_burst;
     d.next_burst = w.burst_pause;
-    d.ammunition = w.ammoless ? 999 : w.rounds;
+    d.ammunition = w.ammoless ? DT_ENERGY_WEAPON_AMMO : w.rounds;
     d.reticle = w.reticle;
     d.damages = static_cast<float>(w.damage);
     d.collateral_radius = w.collateral;

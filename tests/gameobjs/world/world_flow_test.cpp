@@ -143,6 +143,19 @@ protected:
         ASSERT_TRUE(world->LoadGearMasterList());
         ASSERT_TRUE(world->LoadWeaponMasterList());
     }
+    // A weapon master list of one gun, the geometry a variant's weapon of
+    // file index 1 mounts.
+    void Write_One_Gun_Weapon_List()
+    {
+        Weapon_Definition gun;
+        gun.geometry = "wlc";
+        gun.max_range = 200;
+        Bytes weapon;
+        std::string error;
+        ASSERT_TRUE(Write_Weapon_Record(gun, &weapon, &error)) << error;
+        const Bytes weapons = Master_List_Envelope(Weapon_Master_List({weapon}));
+        dir.write("mstrwpns.bin", std::string(weapons.begin(), weapons.end()));
+    }
     void Launch()
     {
         config = new CConfiguration;
@@ -357,6 +370,45 @@ TEST_F(World_Flow, InstantActionKeepsAllOpponentsButPutsInOnlyTheLeader)
     // Instant action writes no pilot status.
     world->ComputeFinalPilotStatus();
     EXPECT_EQ(block->shellData.pilotStatus[1], 5);
+}
+
+// The front end hands over the player's own design (its name, weapons and
+// figures) and the campaign and instant action fly text worlds: the chassis
+// is built from its definition and the design laid over it, as a binary
+// world builds it, without the bare hand. Before, a text world flew the
+// chassis's stock weapons whatever the player had designed. A record
+// naming no design (a squadmate of a mission launched without the front
+// end's gear) keeps the chassis's.
+TEST_F(World_Flow, ATextWorldFliesThePlayersDesignNotTheStockGear)
+{
+    ASSERT_NO_FATAL_FAILURE(Write_One_Gun_Weapon_List());
+    block->simData.gameType = GAME_INSTANT_ACTION;
+    dt_InstantAction &game = block->simData.mission.instantAction;
+    game.nPilots = 2;
+    Fill_Pilot(game.pilots[0], "Ace", "ace.def");
+    Fill_Pilot(game.pilots[1], "Bob", "bob.def");
+    dt_GearVariant &design = game.pilots[0].gear.variant;
+    design.name.Set("Heavy Ace");
+    // The front end hands the bare hand over too; no text world's gear
+    // carries one.
+    design.nWeapons = 2;
+    design.activeWeapon = 1;
+    design.weapons[0] = {181, {}, 1, 9, 9, 164, 0};
+    design.weapons[1] = {193, {}, 0, 2, 2, 164, 0};
+    design.armor = 18;
+    game.nEnemies = 1;
+    Fill_Pilot(game.enemies[0], "Foe", "e1.def");
+    Launch();
+    Entity_Class *player = world->GetUserEntity();
+    ASSERT_NE(player, nullptr);
+    ASSERT_EQ(player->GetWeaponAmount(), 1);
+    ASSERT_NE(player->GetWeapon(0), nullptr);
+    EXPECT_EQ(player->GetWeapon(0)->GetWeaponToken(), 181);
+    EXPECT_EQ(player->GetWeapon(0)->GetAmmoLeft(), 9);
+    EXPECT_EQ(player->GetArmor(), 180) << "the design's armour";
+    Entity_Class *mate = Unit_Named("bob.def");
+    ASSERT_NE(mate, nullptr);
+    EXPECT_EQ(mate->GetWeaponAmount(), 0) << "no design named: the chassis's own";
 }
 
 // Instant action with the player, one squadmate and two enemies.
@@ -936,15 +988,7 @@ TEST_F(World_Flow, TheDesignatorAPlayersGearCarriesCallsTheArtilleryStrikeWhereH
     d.weapons = {{"HP1", "LightMachineGun", "", 0}};
     Bytes record;
     ASSERT_TRUE(Write_Entity_Record(d, &record, nullptr));
-    // The gun the variant mounts: the weapon list's first geometry.
-    Weapon_Definition gun;
-    gun.geometry = "wlc";
-    gun.max_range = 200;
-    Bytes weapon;
-    std::string error;
-    ASSERT_TRUE(Write_Weapon_Record(gun, &weapon, &error)) << error;
-    const Bytes weapons = Master_List_Envelope(Weapon_Master_List({weapon}));
-    dir.write("mstrwpns.bin", std::string(weapons.begin(), weapons.end()));
+    ASSERT_NO_FATAL_FAILURE(Write_One_Gun_Weapon_List());
     ASSERT_NO_FATAL_FAILURE(Open_Gear_List({record}, 1));
     CInputBinding laser("Laser Targeting"), strike("Fire Artillery Strike");
     gamectrlLaserTarget = &laser;
