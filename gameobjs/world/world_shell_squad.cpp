@@ -46,22 +46,31 @@ template <size_t Size> struct Field_Copy {
 // Spacing of the squadmates' wedge behind the player.
 const double SHELL_MATE_SPACING = 8.0;
 
-// A design as a text world's gear takes it. Its bare hand is left out: no
-// gear of a text world has one, the chassis's own rack included. When its
-// weapons are those the chassis's definition already mounted (its first
-// stock design: the same weapons on the same hard points with the same
-// rounds), the rack is kept as the definition built it and only the
-// design's figures and perks are laid: the campaign and the first
-// skirmishes are fought with those racks, and a rack built again from the
-// master list mounts its weapons otherwise.
+// A design as a text world's gear takes it. Its bare hand is left out
+// while it has other weapons: no gear of a text world has one, the
+// chassis's own rack included (a design of the hand alone, every other
+// weapon refused by a game's rules, keeps it rather than the chassis's
+// rack). When its weapons are those the chassis's definition already
+// mounted (its first stock design: the same weapons on the same hard
+// points with the same rounds), the rack is kept as the definition built
+// it and only the design's figures and perks are laid: the campaign and
+// the first skirmishes are fought with those racks, and a rack built
+// again from the master list mounts its weapons otherwise.
 dt_GearVariant Text_World_Design(const dt_GearVariant &variant, Entity_Class *gear)
 {
     dt_GearVariant design = variant;
-    int kept = 0;
-    for (int k = 0; k < variant.nWeapons && k < DT_MAX_WEAPONS; ++k)
-        if (variant.weapons[k].token != WEAPON_HAND_HAND)
-            design.weapons[kept++] = variant.weapons[k];
+    int kept = 0, active = 1;
+    for (int k = 0; k < variant.nWeapons && k < DT_MAX_WEAPONS; ++k) {
+        if (variant.weapons[k].token == WEAPON_HAND_HAND)
+            continue;
+        if (k + 1 == variant.activeWeapon)
+            active = kept + 1;
+        design.weapons[kept++] = variant.weapons[k];
+    }
+    if (kept == 0)
+        return design;
     design.nWeapons = kept;
+    design.activeWeapon = active;
     const auto key = [](int token, int hardPoint, int ammo) { return std::make_tuple(token, hardPoint, ammo); };
     std::multiset<std::tuple<int, int, int>> designed, mounted;
     for (int k = 0; k < kept; ++k)
@@ -69,10 +78,8 @@ dt_GearVariant Text_World_Design(const dt_GearVariant &variant, Entity_Class *ge
     for (int k = 0; k < gear->GetWeaponAmount(); ++k)
         if (const CWeapon *weapon = gear->GetWeapon(k))
             mounted.insert(key(weapon->GetWeaponToken(), weapon->GetHardPoint(), weapon->GetMaxAmmo()));
-    if (kept > 0 && designed == mounted)
+    if (designed == mounted)
         design.nWeapons = 0;   // the rack stays
-    if (design.activeWeapon > design.nWeapons)
-        design.activeWeapon = 1;
     return design;
 }
 

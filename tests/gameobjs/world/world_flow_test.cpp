@@ -411,6 +411,65 @@ TEST_F(World_Flow, ATextWorldFliesThePlayersDesignNotTheStockGear)
     EXPECT_EQ(mate->GetWeaponAmount(), 0) << "no design named: the chassis's own";
 }
 
+// The racks a text world's chassis takes from the designs handed over: a
+// chassis whose own rack is a grenade (read from its text file), and the
+// master list's one gun. The stock design (the definition's weapons with
+// the front end's bare hand) keeps the rack the definition built; another
+// design is mounted without the hand, its selected weapon still the one
+// the player chose; a design left with the hand alone flies with nothing
+// else, not with the chassis's grenade.
+TEST_F(World_Flow, ATextWorldsChassisTakesEachDesignsRack)
+{
+    Weapon_Definition grenade;
+    grenade.type_keyword = "Grenade_Weapon";
+    grenade.ammunition = 4;
+    grenade.max_range = 150;
+    dir.write("wnade", Write_Weapon_Text(grenade));
+    Entity_Definition chassis;
+    chassis.weapons = {{"GRE", "Grenade", "wnade", 0}};
+    dir.write("ace.def", Write_Entity_Text(chassis));
+    ASSERT_NO_FATAL_FAILURE(Write_One_Gun_Weapon_List());
+    Launch();
+
+    const dt_GearHardPoint hand = {193, {}, 0, 2, 2, 164, 0}, nade = {192, {}, 1, 4, 4, 172, 0},
+                           gun = {181, {}, 1, 9, 9, 165, 0};
+    struct Case {
+        const char *what;
+        std::vector<dt_GearHardPoint> design;
+        int active;
+        std::vector<int> rack;   // the tokens mounted, in rack order
+        int selected;            // the rack's selected weapon, from 1
+        bool textRack;           // the grenade read from its text file
+    };
+    const Case cases[] = {
+        {"the stock design", {hand, nade}, 2, {192}, 1, true},
+        {"another design", {hand, gun, nade}, 2, {181, 192}, 1, false},
+        {"the same, its grenade chosen", {hand, gun, nade}, 3, {181, 192}, 2, false},
+        {"the bare hand alone", {hand}, 1, {193}, 1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        dt_Gear record = {};
+        record.chassis.Set("ace.def");
+        record.variant.name.Set("Design");
+        record.variant.armor = 3;
+        record.variant.nWeapons = static_cast<int32_t>(c.design.size());
+        record.variant.activeWeapon = c.active;
+        for (size_t k = 0; k < c.design.size(); ++k)
+            record.variant.weapons[k] = c.design[k];
+        Entity_Class *gear = world->LoadShellGear(&record, false, nullptr, nullptr, nullptr);
+        ASSERT_NE(gear, nullptr);
+        std::vector<int> rack;
+        for (int k = 0; k < gear->GetWeaponAmount(); ++k)
+            rack.push_back(gear->GetWeapon(k) ? gear->GetWeapon(k)->GetWeaponToken() : 0);
+        EXPECT_EQ(rack, c.rack);
+        EXPECT_EQ(gear->GetActiveWeapon(), c.selected);
+        if (c.textRack && gear->GetWeapon(0))
+            EXPECT_FLOAT_EQ(gear->GetWeapon(0)->GetMaxRange(), 150) << "the definition's own grenade";
+        gear->Release();
+    }
+}
+
 // Instant action with the player, one squadmate and two enemies.
 class Instant_Action : public World_Flow {
 protected:
