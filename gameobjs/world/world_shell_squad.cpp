@@ -169,7 +169,10 @@ Entity_Class *CWorld::LoadShellGear(dt_Gear *record, bool player, Entity_Class *
     const bool designLaid = !binary && record->variant.name.text[0] && WeaponMasterTable;
     if (designLaid) {
         dt_GearVariant design = Text_World_Design(record->variant, gear);
-        gear->Load(&design, WeaponMasterTable);
+        // A rack kept from the definition was read from text files, and so
+        // is any weapon made for it later (a weapon list from another
+        // machine): the master list serves a rack built from it alone.
+        gear->Load(&design, design.nWeapons > 0 ? WeaponMasterTable : nullptr);
     }
     // A gear made before its record (one entering from the network), or
     // given its design after it was built, had its panels fitted without

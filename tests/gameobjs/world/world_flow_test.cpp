@@ -417,7 +417,8 @@ TEST_F(World_Flow, ATextWorldFliesThePlayersDesignNotTheStockGear)
 // the front end's bare hand) keeps the rack the definition built; another
 // design is mounted without the hand, its selected weapon still the one
 // the player chose; a design left with the hand alone flies with nothing
-// else, not with the chassis's grenade.
+// else, not with the chassis's grenade. Weapons made later for a rack
+// come from where the rack's came from.
 TEST_F(World_Flow, ATextWorldsChassisTakesEachDesignsRack)
 {
     Weapon_Definition grenade;
@@ -466,6 +467,9 @@ TEST_F(World_Flow, ATextWorldsChassisTakesEachDesignsRack)
         EXPECT_EQ(gear->GetActiveWeapon(), c.selected);
         if (c.textRack && gear->GetWeapon(0))
             EXPECT_FLOAT_EQ(gear->GetWeapon(0)->GetMaxRange(), 150) << "the definition's own grenade";
+        // A weapon made later for a rack read from text files (one in a
+        // weapon list from another machine) is read from its file too.
+        EXPECT_EQ(gear->GetWeaponBuffer() == nullptr, c.textRack) << "the weapons' source";
         gear->Release();
     }
 }
