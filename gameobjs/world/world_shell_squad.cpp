@@ -162,10 +162,11 @@ Entity_Class *CWorld::LoadShellGear(dt_Gear *record, bool player, Entity_Class *
     // A text world builds the chassis from its own definition, stock
     // weapons and all; the design the front end names (the player's own,
     // or a stock one) is laid over it from the master list as a binary
-    // world builds it. The campaign, training, instant action and the
-    // network's arenas are text worlds: without this every design but the
-    // chassis's first would be lost at launch. A record naming no design
-    // (a mission started without the front end) keeps the chassis's own.
+    // world builds it. The campaign, training and instant action are text
+    // worlds (the network's arenas and the historical missions binary
+    // ones): without this every design but the chassis's first would be
+    // lost at launch. A record naming no design (a mission started without
+    // the front end) keeps the chassis's own.
     const bool designLaid = !binary && record->variant.name.text[0] && WeaponMasterTable;
     if (designLaid) {
         dt_GearVariant design = Text_World_Design(record->variant, gear);
