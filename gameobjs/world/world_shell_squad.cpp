@@ -48,14 +48,14 @@ const double SHELL_MATE_SPACING = 8.0;
 
 // A design as a text world's gear takes it. Its bare hand is left out
 // while it has other weapons: no gear of a text world has one, the
-// chassis's own rack included (a design of the hand alone, every other
-// weapon refused by a game's rules, keeps it rather than the chassis's
-// rack). When its weapons are those the chassis's definition already
-// mounted (its first stock design: the same weapons on the same hard
-// points with the same rounds), the rack is kept as the definition built
-// it and only the design's figures and perks are laid: the campaign and
-// the first skirmishes are fought with those racks, and a rack built
-// again from the master list mounts its weapons otherwise.
+// chassis's own rack included (a design of no weapon but the hand keeps
+// it rather than take the chassis's rack). When its weapons are those the
+// chassis's definition already mounted (its first stock design: the same
+// weapons on the same hard points with the same rounds), the rack is kept
+// as the definition built it and only the design's figures and perks are
+// laid: the campaign and the first skirmishes are fought with those racks,
+// and a rack built again from the master list mounts its weapons
+// otherwise.
 dt_GearVariant Text_World_Design(const dt_GearVariant &variant, Entity_Class *gear)
 {
     dt_GearVariant design = variant;
