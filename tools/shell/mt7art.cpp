@@ -36,6 +36,9 @@ struct Rgb {
     int r, g, b;
 };
 
+// The colour a picture leaves transparent: the backdrop shows through.
+const Rgb KEY_COLOUR{255, 0, 255};
+
 Rgb Mix(Rgb a, Rgb b, double t)
 {
     t = std::clamp(t, 0.0, 1.0);
@@ -157,7 +160,7 @@ std::vector<Picture> Pictures()
     // the whole picture is the key colour and the backdrop shows through. A
     // plate of their own, however dark, read as a button without a label
     // that did nothing when clicked.
-    p.push_back({"blank", 160, 40, [](int, int) { return Rgb{255, 0, 255}; }, {}});
+    p.push_back({"blank", 160, 40, [](int, int) { return KEY_COLOUR; }, {}});
     p.push_back({"pilot_empty", 64, 64,
                  [](int x, int y) {
                      double head = std::hypot(x - 32, y - 22);
@@ -178,12 +181,12 @@ std::vector<Picture> Pictures()
                      return c;
                  },
                  {}});
-    // The lobby's flag icon: a light tick on the key colour (magenta).
+    // The lobby's flag icon: a light tick on the key colour.
     p.push_back({"true", 12, 12,
                  [](int x, int y) {
                      bool down = x >= 1 && x <= 4 && std::abs(y - (x + 5)) <= 1;
                      bool up = x >= 4 && x <= 10 && std::abs(y - (13 - x)) <= 1;
-                     return down || up ? Rgb{120, 230, 110} : Rgb{255, 0, 255};
+                     return down || up ? Rgb{120, 230, 110} : KEY_COLOUR;
                  },
                  {}});
     // The logo: three chevrons over a dark plate, with a soft-edged mask.
